@@ -1,0 +1,38 @@
+// basehop: make new_root the root filesystem and put the old root at put_old.
+
+#include "frame.h"
+
+#include <err.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    bind_catalogue();
+    atexit(close_stdout);
+
+    static constexpr option long_options[] = {
+        {"version", no_argument, nullptr, 'V'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    scan_options(argc, argv, long_options,
+                 {
+                     .usage_line = N_(" %s [options] new_root put_old\n"),
+                     .description = N_("Change the root filesystem.\n"),
+                     .option_width = 16,
+                     .manual = "basehop(8)",
+                 });
+
+    // The raw count: a "--" is one of the three words.
+    if (argc != 3) {
+        warnx("%s", _("bad usage"));
+        exit_try_help();
+    }
+
+    // The C library has no wrapper for this call; the paths go as typed.
+    if (syscall(SYS_pivot_root, argv[1], argv[2]) < 0)
+        err(1, _("failed to change root from `%s' to `%s'"), argv[1], argv[2]);
+    return 0;
+}

@@ -1,0 +1,38 @@
+#include "frame.h"
+
+#include <err.h>
+#include <errno.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace {
+
+// True when what was written to the stream cannot be shown to have left
+// the process; errno then tells why (0 for an error recorded earlier).
+bool stream_fails(FILE *stream)
+{
+    errno = 0;
+    if (ferror(stream) || fflush(stream) != 0)
+        return true;
+    int fd = fileno(stream);
+    if (fd < 0)
+        return true;
+    int copy = dup(fd);
+    return copy < 0 || close(copy) != 0;
+}
+
+} // namespace
+
+void close_stdout()
+{
+    // A closed output or a reader that went away is the caller's choice.
+    if (stream_fails(stdout) && errno != EBADF && errno != EPIPE) {
+        if (errno == 0)
+            warnx("%s", _("write error"));
+        else
+            warn("%s", _("write error"));
+        _exit(1);
+    }
+    if (stream_fails(stderr) && errno != EBADF)
+        _exit(1);
+}

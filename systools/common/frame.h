@@ -1,0 +1,34 @@
+// Command-line frame shared by the administration tools: catalogue set-up,
+// the single option scan, help and version texts, and the exit-time check
+// of the standard streams.
+#pragma once
+
+#include <getopt.h>
+#include <libintl.h>
+#include <locale.h>
+
+// Looks a text up in the family's catalogue; N_ only marks it for extraction.
+#define _(text) dcgettext(nullptr, text, LC_MESSAGES)
+#define N_(text) text
+
+// What a tool's help text says of it; the texts are looked up when printed.
+struct tool_help {
+    const char *usage_line;  // translated; %s is the program name
+    const char *description; // translated
+    int option_width;        // column of the option block
+    const char *manual;      // never translated
+};
+
+void bind_catalogue();
+
+// Scans for one option; help and version end the process there, as does
+// anything the scanner rejects. Returns only when there is no option.
+void scan_options(int argc, char **argv, const option *long_options, const tool_help &help);
+
+[[noreturn]] void print_version();
+[[noreturn]] void print_help(const char *usage_line, const char *description, int option_width,
+                             const char *manual);
+[[noreturn]] void exit_try_help();
+
+// Exit handler: turns output that never left the process into status 1.
+void close_stdout();

@@ -1,0 +1,105 @@
+// slicedrop: tell the kernel to forget one partition of a disk. The disk
+// itself is only opened for reading; its partition table is not touched.
+
+#include "frame.h"
+
+#include <bit>
+#include <err.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <inttypes.h>
+#include <linux/blkpg.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+
+namespace {
+
+[[noreturn]] void reject_number(const char *what, const char *text)
+{
+    // Out of range is a system error; anything else is the user's typing.
+    if (errno == ERANGE)
+        err(1, "%s: '%s'", what, text);
+    errx(1, "%s: '%s'", what, text);
+}
+
+uint32_t parse_u32_or_die(const char *text, const char *what)
+{
+    if (!text || !*text) {
+        errno = EINVAL;
+        reject_number(what, text ? text : "");
+    }
+
+    // strtoumax would quietly wrap a negative number around.
+    errno = 0;
+    if (strtoimax(text, nullptr, 10) < 0) {
+        errno = ERANGE;
+        reject_number(what, text);
+    }
+
+    errno = 0;
+    char *end = nullptr;
+    uintmax_t value = strtoumax(text, &end, 10);
+    if (errno != 0)
+        reject_number(what, text);
+    if (end == text || *end != '\0') {
+        errno = EINVAL;
+        reject_number(what, text);
+    }
+    if (value > UINT32_MAX) {
+        errno = ERANGE;
+        reject_number(what, text);
+    }
+    return static_cast<uint32_t>(value);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bind_catalogue();
+
+    static constexpr option long_options[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    scan_options(argc, argv, long_options,
+                 {
+                     .usage_line = N_(" %s <disk device> <partition number>\n"),
+                     .description = N_("Tell the kernel to forget about a specified partition.\n"),
+                     .option_width = 16,
+                     .manual = "slicedrop(8)",
+                 });
+
+    // The raw count: a "--" is one of the three words.
+    if (argc != 3) {
+        warnx("%s", _("not enough arguments"));
+        exit_try_help();
+    }
+
+    // The device comes first: when it cannot be opened, the number is
+    // never looked at.
+    int fd = open(argv[1], O_RDONLY);
+    if (fd < 0)
+        err(1, _("cannot open %s"), argv[1]);
+
+    uint32_t number = parse_u32_or_die(argv[2], _("invalid partition number argument"));
+
+    blkpg_partition partition = {
+        .start = 0,
+        .length = 0,
+        .pno = std::bit_cast<int32_t>(number),
+        .devname = {},
+        .volname = {},
+    };
+    blkpg_ioctl_arg request = {
+        .op = BLKPG_DEL_PARTITION,
+        .flags = 0,
+        .datalen = sizeof partition,
+        .data = &partition,
+    };
+    if (ioctl(fd, BLKPG, &request) != 0)
+        err(1, "%s", _("failed to remove partition"));
+    return 0;
+}

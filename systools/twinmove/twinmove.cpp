@@ -1,0 +1,43 @@
+// twinmove: exchange two paths atomically, in one kernel request.
+
+#include "frame.h"
+
+#include <err.h>
+#include <fcntl.h>
+#include <stdio.h>
+
+int main(int argc, char **argv)
+{
+    bind_catalogue();
+
+    static constexpr option long_options[] = {
+        {"version", no_argument, nullptr, 'V'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    scan_options(argc, argv, long_options,
+                 {
+                     .usage_line = N_(" %s [options] oldpath newpath\n"),
+                     .description = N_("Atomically exchanges paths between two files.\n"),
+                     .option_width = 30,
+                     .manual = "twinmove(1)",
+                 });
+
+    int operands = argc - optind;
+    if (operands <= 1) {
+        warnx("%s", _("too few arguments"));
+        exit_try_help();
+    }
+    if (operands != 2) {
+        warnx("%s", _("too many arguments"));
+        exit_try_help();
+    }
+
+    const char *oldpath = argv[optind];
+    const char *newpath = argv[optind + 1];
+    if (renameat2(AT_FDCWD, oldpath, AT_FDCWD, newpath, RENAME_EXCHANGE) != 0) {
+        warn(_("failed to exchange \"%s\" and \"%s\""), oldpath, newpath);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+// Command-line frame shared by the console tools: catalogue set-up, the
+// option help table, the error reporter and the version line.
+#pragma once
+
+#include <libintl.h>
+#include <locale.h>
+
+// Looks a text up in the family's catalogue; N_ only marks it for extraction.
+#define _(text) dcgettext(nullptr, text, LC_MESSAGES)
+#define N_(text) text
+
+struct option_help {
+    const char *option;      // as the user types it; never translated
+    const char *description; // translated when the table is built
+};
+
+// Locale, catalogue binding and the exit-time check of standard output.
+void trivok_start();
+
+[[noreturn]] void usage(int status, const option_help *table);
+[[noreturn]] void print_version();
+[[noreturn]] void trivok_error(int status, int errnum, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));

@@ -1,0 +1,80 @@
+// vtfront: print the foreground virtual terminal, "serial" for a serial
+// console, or with -n the first virtual terminal not yet allocated.
+
+#include "console.h"
+#include "frame.h"
+
+#include <errno.h>
+#include <getopt.h>
+#include <linux/serial.h>
+#include <linux/vt.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+
+int main(int argc, char **argv)
+{
+    trivok_start();
+
+    const option_help help[] = {
+        {"-C, --console=DEV", _("the console device to be used.")},
+        {"-n, --next-available", _("print number of next unallocated VT.")},
+        {"-V, --version", _("print version number.")},
+        {"-h, --help", _("print this usage message.")},
+        {nullptr, nullptr},
+    };
+    static constexpr option long_options[] = {
+        {"console", required_argument, nullptr, 'C'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {"next-available", no_argument, nullptr, 'n'},
+        {nullptr, 0, nullptr, 0},
+    };
+
+    const char *console = nullptr;
+    bool next_available = false;
+    int c;
+    while ((c = getopt_long(argc, argv, "C:Vhn", long_options, nullptr)) != -1) {
+        switch (c) {
+        case 'C':
+            console = optarg;
+            break;
+        case 'n':
+            next_available = true;
+            break;
+        case 'h':
+            usage(0, help);
+        case 'V':
+            print_version();
+        case '?':
+            usage(64, help);
+        default:
+            break;
+        }
+    }
+
+    int fd = acquire_console_fd(console);
+
+    if (next_available) {
+        int vtno = -1;
+        // A successful query that finds no free terminal must not show
+        // the error of some earlier, unrelated call.
+        errno = 0;
+        if (ioctl(fd, VT_OPENQRY, &vtno) < 0 || vtno == -1)
+            trivok_error(2, errno, _("Couldn't read VTNO: "));
+        printf("%d\n", vtno);
+        return 0;
+    }
+
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        puts("serial");
+        return 0;
+    }
+
+    vt_stat state{};
+    if (ioctl(fd, VT_GETSTATE, &state) != 0)
+        trivok_error(1, errno, "vtfront: VT_GETSTATE");
+    printf("%d\n", state.v_active);
+    return 0;
+}
