@@ -41,8 +41,8 @@ void print_header(unsigned identity_end)
     if (identity_end == fixed_prefix_end)
         fputs(_("0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"), stdout);
     else if (identity_end >= 2)
-        printf(_("for 1-%d (0x01-0x%02x) scancode equals keycode\n"), static_cast<int>(identity_end - 1),
-               identity_end - 1);
+        printf(_("for 1-%d (0x01-0x%02x) scancode equals keycode\n"),
+               static_cast<int>(identity_end - 1), identity_end - 1);
 }
 
 void print_table(int fd, kbkeycode &record, unsigned identity_end)

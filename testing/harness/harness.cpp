@@ -1,0 +1,219 @@
+#include "harness.h"
+
+#include "tool_paths.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace harness {
+
+std::string tool(const std::string &name)
+{
+    static const std::map<std::string, std::string> paths = TOOL_PATHS;
+    auto found = paths.find(name);
+    if (found == paths.end())
+        throw std::runtime_error("no built program named " + name);
+    return found->second;
+}
+
+temp_dir::temp_dir()
+{
+    char pattern[] = "/tmp/tooltest.XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+temp_dir::~temp_dir()
+{
+    nftw(
+        path.c_str(),
+        [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot write " + path);
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        throw std::runtime_error("short write to " + path);
+    ::close(fd);
+}
+
+std::vector<std::string> lines_with(const std::vector<std::string> &log, const std::string &prefix)
+{
+    std::vector<std::string> found;
+    for (const auto &line : log)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(line);
+    return found;
+}
+
+std::string error_text(int number)
+{
+    return strerror(number);
+}
+
+namespace {
+
+// Points descriptor target of the child where s says; capture uses pipe_end.
+void place(const stream &s, int target, int pipe_end)
+{
+    int fd = -1;
+    switch (s.how) {
+    case stream::capture:
+    case stream::broken_pipe:
+        fd = pipe_end;
+        break;
+    case stream::closed:
+        ::close(target);
+        return;
+    case stream::null:
+        fd = ::open("/dev/null", O_RDWR);
+        break;
+    case stream::full:
+        fd = ::open("/dev/full", O_RDWR);
+        break;
+    case stream::path:
+        fd = ::open(s.file.c_str(), s.flags, 0644);
+        break;
+    }
+    if (fd < 0)
+        _exit(125);
+    if (fd != target) {
+        dup2(fd, target);
+        ::close(fd);
+    }
+}
+
+void drain(int out_fd, int err_fd, std::string &out, std::string &err)
+{
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string *sinks[2] = {&out, &err};
+    int open_count = (out_fd >= 0) + (err_fd >= 0);
+    while (open_count > 0) {
+        if (poll(fds, 2, -1) < 0)
+            break;
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buffer[65536];
+            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                open_count--;
+            }
+        }
+    }
+}
+
+} // namespace
+
+result run(const std::string &program, const std::vector<std::string> &argv, const options &opts)
+{
+    temp_dir scratch;
+    std::vector<std::string> env = opts.env;
+    std::string log_path = scratch.path + "/log";
+    if (opts.standin) {
+        std::string script_path = scratch.path + "/script";
+        write_file(script_path, *opts.standin);
+        env.push_back("LD_PRELOAD=" + tool("standin"));
+        env.push_back("STANDIN_SCRIPT=" + script_path);
+        env.push_back("STANDIN_LOG=" + log_path);
+    }
+
+    int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+    bool capture_out = opts.out.how == stream::capture || opts.out.how == stream::broken_pipe;
+    bool capture_err = opts.err.how == stream::capture || opts.err.how == stream::broken_pipe;
+    if ((capture_out && pipe2(out_pipe, O_CLOEXEC) != 0) ||
+        (capture_err && pipe2(err_pipe, O_CLOEXEC) != 0))
+        throw std::runtime_error("pipe failed");
+    // A reader that has already gone away.
+    if (opts.out.how == stream::broken_pipe) {
+        ::close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
+    if (opts.err.how == stream::broken_pipe) {
+        ::close(err_pipe[0]);
+        err_pipe[0] = -1;
+    }
+
+    std::vector<char *> args, envp;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        // The error stream is placed last so that failures above still reach it.
+        place(opts.in, 0, -1);
+        place(opts.out, 1, out_pipe[1]);
+        place(opts.err, 2, err_pipe[1]);
+        signal(SIGPIPE, opts.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
+            _exit(124);
+        if (opts.before_exec && !opts.before_exec())
+            _exit(126);
+        execve(program.c_str(), args.data(), envp.data());
+        _exit(127);
+    }
+
+    if (out_pipe[1] >= 0)
+        ::close(out_pipe[1]);
+    if (err_pipe[1] >= 0)
+        ::close(err_pipe[1]);
+    result r;
+    drain(out_pipe[0], err_pipe[0], r.out, r.err);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus))
+        r.status = WEXITSTATUS(wstatus);
+    else if (WIFSIGNALED(wstatus))
+        r.signal = WTERMSIG(wstatus);
+
+    std::string log = read_file(log_path);
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        r.log.push_back(log.substr(start, end - start));
+        start = end + 1;
+    }
+    return r;
+}
+
+} // namespace harness

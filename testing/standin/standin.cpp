@@ -1,0 +1,525 @@
+// A kernel stand-in for the tests: preloaded into a program under test, it
+// answers the program's console, disk, pivot and rename requests from a
+// script that the test writes, and logs every request in order.
+//
+// STANDIN_SCRIPT names the script, STANDIN_LOG the log (appended to).
+// Script lines, one target or setting a line, words split by blanks:
+//
+//   path PATH attr=value...   a device path the program may open
+//   fd N attr=value...        one of the process's own descriptors
+//   pivot_root 0|ERRNO        answer of the root-pivot call (default 0)
+//   renameat2 0|ERRNO         answer of renameat2 (default 0)
+//   passthrough               unscripted paths open for real
+//                             (otherwise they fail with ENOENT)
+//
+// Attributes of a target (an answer is a number or an errno name):
+//   open=rw,w,r    access modes that open (default all; "none" for none)
+//   open_errno=E   errno of a refused open (default ENOENT)
+//   tty=1|0        what isatty says (default 1)
+//   kbtype=N|E     KDGKBTYPE          serial=0|E  TIOCGSERIAL
+//   vtstate=N|E    VT_GETSTATE v_active   openqry=N|E VT_OPENQRY
+//   keycode=N|E|identity   KDGETKEYCODE for every scancode not listed
+//   scA=K, scA-B=K         KDGETKEYCODE for scancode A (to B)
+//   blkpg=0|E      BLKPG
+// Anything unset answers ENOTTY. Requests on descriptors the stand-in does
+// not know go to the real kernel, and are logged all the same.
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/blkpg.h>
+#include <linux/kd.h>
+#include <linux/vt.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int unset = -100000;
+
+struct answer {
+    int value = unset;  // a number the request stores
+    int error = ENOTTY; // used when value is unset
+    bool identity = false;
+};
+
+struct keycode_range {
+    unsigned first, last;
+    answer reply;
+};
+
+struct target {
+    bool is_fd;
+    char path[256];
+    int fd;
+    bool open_rw = true, open_w = true, open_r = true;
+    int open_errno = ENOENT;
+    bool tty = true;
+    answer kbtype, serial, vtstate, openqry, keycode, blkpg;
+    keycode_range ranges[64];
+    int range_count = 0;
+};
+
+target targets[32];
+int target_count = 0;
+answer pivot_answer{.value = 0, .error = 0};
+answer rename_answer{.value = 0, .error = 0};
+bool passthrough = false;
+
+// Descriptors the program opened on scripted paths.
+target *opened[1024];
+
+template <typename F> F real(const char *name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+using open_fn = int (*)(const char *, int, ...);
+using close_fn = int (*)(int);
+using ioctl_fn = int (*)(int, unsigned long, ...);
+using isatty_fn = int (*)(int);
+using syscall_fn = long (*)(long, ...);
+
+open_fn real_open = nullptr;
+close_fn real_close = nullptr;
+ioctl_fn real_ioctl = nullptr;
+isatty_fn real_isatty = nullptr;
+syscall_fn real_syscall = nullptr;
+
+struct errno_name {
+    const char *name;
+    int number;
+};
+constexpr errno_name errno_names[] = {
+    {"EPERM", EPERM},           {"ENOENT", ENOENT},   {"EIO", EIO},
+    {"ENXIO", ENXIO},           {"EBADF", EBADF},     {"EACCES", EACCES},
+    {"EBUSY", EBUSY},           {"EEXIST", EEXIST},   {"EXDEV", EXDEV},
+    {"ENODEV", ENODEV},         {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR},
+    {"EINVAL", EINVAL},         {"ENOTTY", ENOTTY},   {"ENOSPC", ENOSPC},
+    {"EROFS", EROFS},           {"ENOSYS", ENOSYS},   {"ENOTEMPTY", ENOTEMPTY},
+    {"EOPNOTSUPP", EOPNOTSUPP},
+};
+
+const char *name_of_errno(int number)
+{
+    for (const auto &e : errno_names)
+        if (e.number == number)
+            return e.name;
+    return "E?";
+}
+
+answer parse_answer(const char *text)
+{
+    answer a;
+    if (strcmp(text, "identity") == 0) {
+        a.identity = true;
+        return a;
+    }
+    for (const auto &e : errno_names)
+        if (strcmp(text, e.name) == 0) {
+            a.error = e.number;
+            return a;
+        }
+    a.value = atoi(text);
+    a.error = 0;
+    return a;
+}
+
+void log_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void log_line(const char *format, ...)
+{
+    const char *path = getenv("STANDIN_LOG");
+    if (!path)
+        return;
+    char line[2048];
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(line, sizeof line - 1, format, args);
+    va_end(args);
+    if (length < 0)
+        return;
+    if (length > static_cast<int>(sizeof line) - 2)
+        length = sizeof line - 2;
+    line[length++] = '\n';
+    int saved = errno;
+    int fd = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ssize_t ignored = write(fd, line, static_cast<size_t>(length));
+        (void)ignored;
+        real_close(fd);
+    }
+    errno = saved;
+}
+
+void set_attribute(target &t, const char *key, const char *value)
+{
+    if (strcmp(key, "open") == 0) {
+        t.open_rw = t.open_w = t.open_r = false;
+        char modes[32];
+        snprintf(modes, sizeof modes, "%s", value);
+        char *save = nullptr;
+        for (char *m = strtok_r(modes, ",", &save); m; m = strtok_r(nullptr, ",", &save)) {
+            t.open_rw |= strcmp(m, "rw") == 0;
+            t.open_w |= strcmp(m, "w") == 0;
+            t.open_r |= strcmp(m, "r") == 0;
+        }
+    } else if (strcmp(key, "open_errno") == 0) {
+        t.open_errno = parse_answer(value).error;
+    } else if (strcmp(key, "tty") == 0) {
+        t.tty = atoi(value) != 0;
+    } else if (strcmp(key, "kbtype") == 0) {
+        t.kbtype = parse_answer(value);
+    } else if (strcmp(key, "serial") == 0) {
+        t.serial = parse_answer(value);
+    } else if (strcmp(key, "vtstate") == 0) {
+        t.vtstate = parse_answer(value);
+    } else if (strcmp(key, "openqry") == 0) {
+        t.openqry = parse_answer(value);
+    } else if (strcmp(key, "keycode") == 0) {
+        t.keycode = parse_answer(value);
+    } else if (strcmp(key, "blkpg") == 0) {
+        t.blkpg = parse_answer(value);
+    } else if (strncmp(key, "sc", 2) == 0 && t.range_count < 64) {
+        keycode_range &r = t.ranges[t.range_count++];
+        char *dash = nullptr;
+        r.first = static_cast<unsigned>(strtoul(key + 2, &dash, 10));
+        r.last = *dash == '-' ? static_cast<unsigned>(strtoul(dash + 1, nullptr, 10)) : r.first;
+        r.reply = parse_answer(value);
+    }
+}
+
+void parse_line(char *line)
+{
+    char *save = nullptr;
+    char *word = strtok_r(line, " \t", &save);
+    if (!word || word[0] == '#')
+        return;
+    if (strcmp(word, "passthrough") == 0) {
+        passthrough = true;
+        return;
+    }
+    char *arg = strtok_r(nullptr, " \t", &save);
+    if (!arg)
+        return;
+    if (strcmp(word, "pivot_root") == 0) {
+        pivot_answer = parse_answer(arg);
+        return;
+    }
+    if (strcmp(word, "renameat2") == 0) {
+        rename_answer = parse_answer(arg);
+        return;
+    }
+    if (target_count == 32)
+        return;
+    target &t = targets[target_count++];
+    t.is_fd = strcmp(word, "fd") == 0;
+    if (t.is_fd)
+        t.fd = atoi(arg);
+    else
+        snprintf(t.path, sizeof t.path, "%s", arg);
+    while (char *pair = strtok_r(nullptr, " \t", &save)) {
+        char *equals = strchr(pair, '=');
+        if (!equals)
+            continue;
+        *equals = '\0';
+        set_attribute(t, pair, equals + 1);
+    }
+}
+
+// Run on first use rather than as a constructor, so that the tables above
+// are certain to have been initialised.
+void load_script()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    real_open = real<open_fn>("open");
+    real_close = real<close_fn>("close");
+    real_ioctl = real<ioctl_fn>("ioctl");
+    real_isatty = real<isatty_fn>("isatty");
+    real_syscall = real<syscall_fn>("syscall");
+
+    const char *path = getenv("STANDIN_SCRIPT");
+    if (!path)
+        return;
+    static char text[65536];
+    int fd = real_open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ssize_t length = read(fd, text, sizeof text - 1);
+    real_close(fd);
+    if (length <= 0)
+        return;
+    text[length] = '\0';
+    char *save = nullptr;
+    for (char *line = strtok_r(text, "\n", &save); line; line = strtok_r(nullptr, "\n", &save))
+        parse_line(line);
+}
+
+target *target_of_path(const char *path)
+{
+    for (int i = 0; i < target_count; i++)
+        if (!targets[i].is_fd && strcmp(targets[i].path, path) == 0)
+            return &targets[i];
+    return nullptr;
+}
+
+target *target_of_fd(int fd)
+{
+    if (fd >= 0 && fd < 1024 && opened[fd])
+        return opened[fd];
+    for (int i = 0; i < target_count; i++)
+        if (targets[i].is_fd && targets[i].fd == fd)
+            return &targets[i];
+    return nullptr;
+}
+
+const char *mode_name(int flags)
+{
+    switch (flags & O_ACCMODE) {
+    case O_RDWR:
+        return "O_RDWR";
+    case O_WRONLY:
+        return "O_WRONLY";
+    default:
+        return "O_RDONLY";
+    }
+}
+
+// Logs "= 0" or "= -1 ENAME" after the request's words; true on success.
+int finish(const char *words, int result)
+{
+    if (result < 0)
+        log_line("%s = -1 %s", words, name_of_errno(errno));
+    else
+        log_line("%s = %d", words, result);
+    return result;
+}
+
+int reply_error(const answer &a)
+{
+    errno = a.error ? a.error : ENOTTY;
+    return -1;
+}
+
+void hex(char *out, const void *bytes, size_t count)
+{
+    const auto *p = static_cast<const unsigned char *>(bytes);
+    for (size_t i = 0; i < count; i++)
+        sprintf(out + 2 * i, "%02x", p[i]);
+    out[2 * count] = '\0';
+}
+
+int scripted_ioctl(target &t, int fd, unsigned long request, void *arg)
+{
+    char words[1024];
+    switch (request) {
+    case KDGKBTYPE: {
+        snprintf(words, sizeof words, "ioctl %d KDGKBTYPE", fd);
+        if (t.kbtype.value == unset)
+            return finish(words, reply_error(t.kbtype));
+        *static_cast<char *>(arg) = static_cast<char>(t.kbtype.value);
+        log_line("%s = 0 type=%d", words, t.kbtype.value);
+        return 0;
+    }
+    case TIOCGSERIAL:
+        snprintf(words, sizeof words, "ioctl %d TIOCGSERIAL", fd);
+        return finish(words, t.serial.value == unset ? reply_error(t.serial) : 0);
+    case VT_GETSTATE: {
+        snprintf(words, sizeof words, "ioctl %d VT_GETSTATE", fd);
+        if (t.vtstate.value == unset)
+            return finish(words, reply_error(t.vtstate));
+        auto *state = static_cast<vt_stat *>(arg);
+        state->v_active = static_cast<unsigned short>(t.vtstate.value);
+        state->v_signal = 0;
+        state->v_state = 0xffff;
+        log_line("%s = 0 active=%d", words, t.vtstate.value);
+        return 0;
+    }
+    case VT_OPENQRY: {
+        snprintf(words, sizeof words, "ioctl %d VT_OPENQRY", fd);
+        if (t.openqry.value == unset)
+            return finish(words, reply_error(t.openqry));
+        *static_cast<int *>(arg) = t.openqry.value;
+        log_line("%s = 0 vtno=%d", words, t.openqry.value);
+        return 0;
+    }
+    case KDGETKEYCODE: {
+        auto *record = static_cast<kbkeycode *>(arg);
+        snprintf(words, sizeof words, "ioctl %d KDGETKEYCODE sc=%u kc=%u", fd, record->scancode,
+                 record->keycode);
+        answer a = t.keycode;
+        for (int i = 0; i < t.range_count; i++)
+            if (record->scancode >= t.ranges[i].first && record->scancode <= t.ranges[i].last)
+                a = t.ranges[i].reply;
+        if (!a.identity && a.value == unset)
+            return finish(words, reply_error(a));
+        record->keycode = a.identity ? record->scancode : static_cast<unsigned>(a.value);
+        log_line("%s = 0 keycode=%u", words, record->keycode);
+        return 0;
+    }
+    case BLKPG: {
+        const auto *request_arg = static_cast<const blkpg_ioctl_arg *>(arg);
+        char head[64], data[400];
+        hex(head, request_arg, 12);
+        if (request_arg->data)
+            hex(data, request_arg->data, 148);
+        else
+            snprintf(data, sizeof data, "null");
+        snprintf(words, sizeof words, "ioctl %d BLKPG arg=%s data=%s", fd, head, data);
+        return finish(words, t.blkpg.value == unset ? reply_error(t.blkpg) : t.blkpg.value);
+    }
+    default:
+        snprintf(words, sizeof words, "ioctl %d 0x%lx", fd, request);
+        errno = ENOTTY;
+        return finish(words, -1);
+    }
+}
+
+const char *request_name(unsigned long request)
+{
+    switch (request) {
+    case KDGKBTYPE:
+        return "KDGKBTYPE";
+    case TIOCGSERIAL:
+        return "TIOCGSERIAL";
+    case VT_GETSTATE:
+        return "VT_GETSTATE";
+    case VT_OPENQRY:
+        return "VT_OPENQRY";
+    case KDGETKEYCODE:
+        return "KDGETKEYCODE";
+    case BLKPG:
+        return "BLKPG";
+    default:
+        return nullptr;
+    }
+}
+
+int open_common(const char *path, int flags, mode_t mode)
+{
+    load_script();
+    char words[1024];
+    snprintf(words, sizeof words, "open \"%s\" %s", path, mode_name(flags));
+    target *t = target_of_path(path);
+    if (!t) {
+        if (!passthrough) {
+            errno = ENOENT;
+            return finish(words, -1);
+        }
+        return finish(words, real_open(path, flags, mode));
+    }
+    int access = flags & O_ACCMODE;
+    bool allowed = (access == O_RDWR && t->open_rw) || (access == O_WRONLY && t->open_w) ||
+                   (access == O_RDONLY && t->open_r);
+    if (!allowed) {
+        errno = t->open_errno;
+        return finish(words, -1);
+    }
+    int fd = real_open("/dev/null", access);
+    if (fd >= 0 && fd < 1024)
+        opened[fd] = t;
+    return finish(words, fd);
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
+    va_end(args);
+    return open_common(path, flags, mode);
+}
+
+int open64(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
+    va_end(args);
+    return open_common(path, flags, mode);
+}
+
+int close(int fd)
+{
+    load_script();
+    if (fd >= 0 && fd < 1024)
+        opened[fd] = nullptr;
+    char words[64];
+    snprintf(words, sizeof words, "close %d", fd);
+    return finish(words, real_close(fd));
+}
+
+int isatty(int fd)
+{
+    load_script();
+    target *t = target_of_fd(fd);
+    int result = t ? t->tty : real_isatty(fd);
+    if (t && !t->tty)
+        errno = ENOTTY;
+    log_line("isatty %d = %d", fd, result);
+    return result;
+}
+
+int ioctl(int fd, unsigned long request, ...)
+{
+    load_script();
+    va_list args;
+    va_start(args, request);
+    void *arg = va_arg(args, void *);
+    va_end(args);
+    if (target *t = target_of_fd(fd))
+        return scripted_ioctl(*t, fd, request, arg);
+
+    char words[1024];
+    const char *name = request_name(request);
+    if (name)
+        snprintf(words, sizeof words, "ioctl %d %s (kernel)", fd, name);
+    else
+        snprintf(words, sizeof words, "ioctl %d 0x%lx (kernel)", fd, request);
+    return finish(words, real_ioctl(fd, request, arg));
+}
+
+long syscall(long number, ...)
+{
+    load_script();
+    va_list args;
+    va_start(args, number);
+    long a[6];
+    for (long &v : a)
+        v = va_arg(args, long);
+    va_end(args);
+    if (number != SYS_pivot_root)
+        return real_syscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+
+    char words[1024];
+    snprintf(words, sizeof words, "pivot_root \"%s\" \"%s\"", reinterpret_cast<const char *>(a[0]),
+             reinterpret_cast<const char *>(a[1]));
+    if (pivot_answer.value == unset)
+        return finish(words, reply_error(pivot_answer));
+    return finish(words, pivot_answer.value);
+}
+
+int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
+              unsigned int flags)
+{
+    load_script();
+    char words[1024];
+    snprintf(words, sizeof words, "renameat2 %d \"%s\" %d \"%s\" %u", olddirfd, oldpath, newdirfd,
+             newpath, flags);
+    if (rename_answer.value == unset)
+        return finish(words, reply_error(rename_answer));
+    return finish(words, rename_answer.value);
+}
+
+} // extern "C"
