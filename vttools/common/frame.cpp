@@ -83,8 +83,8 @@ void trivok_error(int status, int errnum, const char *format, ...)
     fprintf(stderr, "%s: ", program_invocation_short_name);
     va_list args;
     va_start(args, format);
-    vfprintf(stderr, format,
-             args); // NOLINT(clang-analyzer-valist.Uninitialized): va_start is above
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): started just above
+    vfprintf(stderr, format, args);
     va_end(args);
     if (errnum > 0)
         fprintf(stderr, ": %s", strerror(errnum));
