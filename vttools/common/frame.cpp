@@ -72,6 +72,20 @@ void usage(int status, const option_help *table)
     exit(status);
 }
 
+void handle_frame_option(int option, const option_help *table)
+{
+    switch (option) {
+    case 'h':
+        usage(0, table);
+    case 'V':
+        print_version();
+    case '?':
+        usage(64, table);
+    default:
+        break;
+    }
+}
+
 void print_version()
 {
     printf(_("%s from %s\n"), program_invocation_short_name, package);

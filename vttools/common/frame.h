@@ -18,6 +18,10 @@ struct option_help {
 void trivok_start();
 
 [[noreturn]] void usage(int status, const option_help *table);
+
+// Ends the run for the help and version options and for anything the
+// option parser rejected; any other value is left to the caller.
+void handle_frame_option(int option, const option_help *table);
 [[noreturn]] void print_version();
 [[noreturn]] void trivok_error(int status, int errnum, const char *format, ...)
     __attribute__((format(printf, 3, 4)));

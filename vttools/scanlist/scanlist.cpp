@@ -90,18 +90,8 @@ int main(int argc, char **argv)
     };
 
     int c;
-    while ((c = getopt_long(argc, argv, "hV", long_options, nullptr)) != -1) {
-        switch (c) {
-        case 'h':
-            usage(0, help);
-        case 'V':
-            print_version();
-        case '?':
-            usage(64, help);
-        default:
-            break;
-        }
-    }
+    while ((c = getopt_long(argc, argv, "hV", long_options, nullptr)) != -1)
+        handle_frame_option(c, help);
 
     int fd = acquire_console_fd(nullptr);
     kbkeycode record{};

@@ -42,14 +42,8 @@ int main(int argc, char **argv)
         case 'n':
             next_available = true;
             break;
-        case 'h':
-            usage(0, help);
-        case 'V':
-            print_version();
-        case '?':
-            usage(64, help);
         default:
-            break;
+            handle_frame_option(c, help);
         }
     }
 
