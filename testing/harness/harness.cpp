@@ -185,6 +185,9 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
         signal(SIGPIPE, opts.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
             _exit(124);
+        // Whatever the test runner left open stays out of the program, so
+        // that its first descriptor is 3 however the test was started.
+        close_range(3, ~0U, 0);
         if (opts.before_exec && !opts.before_exec())
             _exit(126);
         execve(program.c_str(), args.data(), envp.data());

@@ -9,8 +9,12 @@
 //   fd N attr=value...        one of the process's own descriptors
 //   pivot_root 0|ERRNO        answer of the root-pivot call (default 0)
 //   renameat2 0|ERRNO         answer of renameat2 (default 0)
+//   dup N ERRNO               dup of descriptor N fails (logged only then)
 //   passthrough               unscripted paths open for real
 //                             (otherwise they fail with ENOENT)
+//
+// An open is logged as "open \"PATH\" O_RDONLY = 3"; flags beyond the
+// access mode follow it in hex ("O_RDONLY|0x80000").
 //
 // Attributes of a target (an answer is a number or an errno name):
 //   open=rw,w,r    access modes that open (default all; "none" for none)
@@ -70,6 +74,7 @@ int target_count = 0;
 answer pivot_answer{.value = 0, .error = 0};
 answer rename_answer{.value = 0, .error = 0};
 bool passthrough = false;
+int dup_errno[1024]; // 0: dup of that descriptor is left to the kernel
 
 // Descriptors the program opened on scripted paths.
 target *opened[1024];
@@ -84,12 +89,14 @@ using close_fn = int (*)(int);
 using ioctl_fn = int (*)(int, unsigned long, ...);
 using isatty_fn = int (*)(int);
 using syscall_fn = long (*)(long, ...);
+using dup_fn = int (*)(int);
 
 open_fn real_open = nullptr;
 close_fn real_close = nullptr;
 ioctl_fn real_ioctl = nullptr;
 isatty_fn real_isatty = nullptr;
 syscall_fn real_syscall = nullptr;
+dup_fn real_dup = nullptr;
 
 struct errno_name {
     const char *name;
@@ -102,7 +109,7 @@ constexpr errno_name errno_names[] = {
     {"ENODEV", ENODEV},         {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR},
     {"EINVAL", EINVAL},         {"ENOTTY", ENOTTY},   {"ENOSPC", ENOSPC},
     {"EROFS", EROFS},           {"ENOSYS", ENOSYS},   {"ENOTEMPTY", ENOTEMPTY},
-    {"EOPNOTSUPP", EOPNOTSUPP},
+    {"EOPNOTSUPP", EOPNOTSUPP}, {"EPIPE", EPIPE},
 };
 
 const char *name_of_errno(int number)
@@ -214,6 +221,13 @@ void parse_line(char *line)
         rename_answer = parse_answer(arg);
         return;
     }
+    if (strcmp(word, "dup") == 0) {
+        int fd = atoi(arg);
+        char *answer = strtok_r(nullptr, " \t", &save);
+        if (answer && fd >= 0 && fd < 1024)
+            dup_errno[fd] = parse_answer(answer).error;
+        return;
+    }
     if (target_count == 32)
         return;
     target &t = targets[target_count++];
@@ -244,6 +258,7 @@ void load_script()
     real_ioctl = real<ioctl_fn>("ioctl");
     real_isatty = real<isatty_fn>("isatty");
     real_syscall = real<syscall_fn>("syscall");
+    real_dup = real<dup_fn>("dup");
 
     const char *path = getenv("STANDIN_SCRIPT");
     if (!path)
@@ -406,7 +421,12 @@ int open_common(const char *path, int flags, mode_t mode)
 {
     load_script();
     char words[1024];
-    snprintf(words, sizeof words, "open \"%s\" %s", path, mode_name(flags));
+    // Flags beyond the access mode are logged only when given.
+    int extra = flags & ~O_ACCMODE;
+    if (extra)
+        snprintf(words, sizeof words, "open \"%s\" %s|0x%x", path, mode_name(flags), extra);
+    else
+        snprintf(words, sizeof words, "open \"%s\" %s", path, mode_name(flags));
     target *t = target_of_path(path);
     if (!t) {
         if (!passthrough) {
@@ -508,6 +528,17 @@ long syscall(long number, ...)
     if (pivot_answer.value == unset)
         return finish(words, reply_error(pivot_answer));
     return finish(words, pivot_answer.value);
+}
+
+int dup(int fd)
+{
+    load_script();
+    if (fd < 0 || fd >= 1024 || dup_errno[fd] == 0)
+        return real_dup(fd);
+    char words[64];
+    snprintf(words, sizeof words, "dup %d", fd);
+    errno = dup_errno[fd];
+    return finish(words, -1);
 }
 
 int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,

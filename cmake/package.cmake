@@ -1,0 +1,84 @@
+# Installation of the programs with their manual pages and bash completions,
+# and the Debian package that carries them (`cpack -G DEB` in the build tree).
+include_guard(GLOBAL)
+
+set(BASH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" CACHE STRING
+    "Where the bash completions go, relative to the installation prefix")
+
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+
+# Directories that the installation creates, whatever the umask of the
+# user who installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# A copy of file compressed the way Debian wants it: best compression, no
+# name and no time stamp, so that two builds give the same bytes.
+function(compress_for_install source output)
+  get_filename_component(name ${source} NAME)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name})
+  add_custom_command(
+    OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${copy}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  set(${output} ${copy}.gz PARENT_SCOPE)
+endfunction()
+
+# install_tool(target bin|sbin page)
+#
+# Called from a tool's folder, which holds the manual page (named
+# <tool>.<section>) and the bash completion <tool>.bash. Installs the
+# program into bin or sbin, the compressed page into its section and the
+# completion under the program's name, where bash-completion looks for it.
+function(install_tool target kind page)
+  string(TOUPPER ${kind} kind)
+  string(REGEX REPLACE "^.*\\.([1-9])$" "\\1" section ${page})
+  compress_for_install(${CMAKE_CURRENT_SOURCE_DIR}/${page} compressed_page)
+  add_custom_target(${target}-page ALL DEPENDS ${compressed_page})
+
+  install(TARGETS ${target} DESTINATION ${CMAKE_INSTALL_${kind}DIR})
+  # A stripped install (the package's) also drops the sections that only
+  # name the tools that built the program.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_${kind}DIR}/$<TARGET_FILE_NAME:${target}>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+  install(FILES ${compressed_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.bash DESTINATION ${BASH_COMPLETION_DIR}
+          RENAME ${target})
+endfunction()
+
+# The package's own documents.
+compress_for_install(${PROJECT_SOURCE_DIR}/packaging/changelog compressed_changelog)
+add_custom_target(package-changelog ALL DEPENDS ${compressed_changelog})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${compressed_changelog}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(PACKAGE_MAINTAINER "consoletools maintainers <maintainers@consoletools.example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "virtual console and system administration tools")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Five small command-line tools for the administrator of a Linux machine.
+vtfront prints the foreground virtual terminal, or the next free one;
+scanlist prints the console keyboard's scancode to keycode table;
+slicedrop tells the kernel to forget one partition of a disk;
+basehop changes the root file system;
+twinmove exchanges two paths atomically.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION admin)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+include(CPack)

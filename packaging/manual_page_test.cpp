@@ -1,0 +1,229 @@
+// The manual pages: both formatters' lint finds nothing, each page renders,
+// describes every option its tool's help text names, sits in the section
+// that the help text points to, and quotes the messages the tool prints
+// as the tool prints them.
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+struct page {
+    std::string tool;
+    std::string source; // relative to the top of the sources
+    std::string section;
+    bool help_on_stderr; // the console tools print their help there
+};
+
+void PrintTo(const page &p, std::ostream *os)
+{
+    *os << p.source;
+}
+
+const std::vector<page> pages = {
+    {"vtfront", "vttools/vtfront/vtfront.1", "1", true},
+    {"scanlist", "vttools/scanlist/scanlist.8", "8", true},
+    {"slicedrop", "systools/slicedrop/slicedrop.8", "8", false},
+    {"basehop", "systools/basehop/basehop.8", "8", false},
+    {"twinmove", "systools/twinmove/twinmove.1", "1", false},
+};
+
+std::string path_of(const page &p)
+{
+    return std::string(SOURCE_DIR) + "/" + p.source;
+}
+
+// The page as plain text, in lines too wide to ever wrap a message.
+std::string rendered(const page &p)
+{
+    result r = run(MANDOC, {"mandoc", "-Tascii", "-Owidth=1000", path_of(p)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string plain;
+    for (char c : r.out) {
+        if (c == '\b') {
+            if (!plain.empty())
+                plain.pop_back();
+        } else {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
+// Blanks run together into one, so an indented tag and running text match
+// alike.
+std::string squeezed(const std::string &text)
+{
+    return std::regex_replace(text, std::regex("[ \t\n]+"), " ");
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class ManualPage : public testing::TestWithParam<page> {
+  protected:
+    void SetUp() override
+    {
+        if (std::string(MANDOC).empty() || std::string(GROFF).empty())
+            GTEST_SKIP() << "mandoc or groff is not installed";
+    }
+};
+
+TEST_P(ManualPage, LintFindsNothing)
+{
+    const page &p = GetParam();
+    result mandoc = run(MANDOC, {"mandoc", "-Tlint", path_of(p)});
+    EXPECT_EQ(mandoc.out + mandoc.err, "");
+    EXPECT_EQ(mandoc.status, 0);
+
+    result groff = run(GROFF, {"groff", "-ww", "-z", "-man", path_of(p)});
+    EXPECT_EQ(groff.out + groff.err, "");
+    EXPECT_EQ(groff.status, 0);
+}
+
+TEST_P(ManualPage, RendersWithItsNameAndSection)
+{
+    const page &p = GetParam();
+    std::string text = rendered(p);
+    std::string upper;
+    for (char c : p.tool)
+        upper += static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ(text.rfind(upper + "(" + p.section + ")", 0), 0U) << text.substr(0, 80);
+    for (const char *heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+                                "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"})
+        EXPECT_NE(text.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
+    EXPECT_NE(text.find("\n       " + p.tool + " - "), std::string::npos) << "no NAME line";
+}
+
+TEST_P(ManualPage, DescribesEveryOptionOfTheHelpText)
+{
+    const page &p = GetParam();
+    result help = run(tool(p.tool), {p.tool, "--help"});
+    ASSERT_EQ(help.status, 0);
+    const std::string &text = p.help_on_stderr ? help.err : help.out;
+
+    std::set<std::string> options;
+    std::regex option(R"((^|[ ,])(--?[A-Za-z][-A-Za-z]*))");
+    for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
+        options.insert((*it)[2]);
+    ASSERT_GE(options.size(), 4U) << text;
+
+    std::string page_text = rendered(p);
+    size_t from = page_text.find("\nOPTIONS\n");
+    size_t to = page_text.find("\nEXIT STATUS\n");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string described = page_text.substr(from, to - from);
+    for (const auto &o : options) {
+        std::regex as_word("(^|[^-A-Za-z])" + o + "([^-A-Za-z]|$)");
+        EXPECT_TRUE(std::regex_search(described, as_word)) << o << " is not described";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, testing::ValuesIn(pages),
+                         [](const auto &param_info) { return param_info.param.tool; });
+
+// The administration tools' help texts end with a reference to their page.
+using ManualReference = ManualPage;
+
+TEST_P(ManualReference, IsTheSectionThePageIsIn)
+{
+    const page &p = GetParam();
+    result help = run(tool(p.tool), {p.tool, "--help"});
+    std::smatch reference;
+    ASSERT_TRUE(std::regex_search(help.out, reference, std::regex(R"(see ([a-z]+)\(([1-9])\))")))
+        << help.out;
+    EXPECT_EQ(reference[1].str(), p.tool);
+    EXPECT_EQ(reference[2].str(), p.section);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManualReference, testing::Values(pages[2], pages[3], pages[4]),
+                         [](const auto &param_info) { return param_info.param.tool; });
+
+// Runs that need no device and no privilege, and the first lines of what
+// each prints (standard error, or standard output for a version line).
+struct message_case {
+    std::string tool;
+    std::vector<std::string> args;
+    size_t lines;
+    bool from_stdout;
+};
+
+void PrintTo(const message_case &c, std::ostream *os)
+{
+    *os << c.tool;
+    for (const auto &a : c.args)
+        *os << " " << a;
+}
+
+const std::vector<message_case> message_cases = {
+    {"vtfront", {"-V"}, 1, true},
+    {"vtfront", {"-x"}, 1, false},
+    {"vtfront", {"-C"}, 1, false},
+    {"vtfront", {"--word"}, 1, false},
+    {"scanlist", {"-V"}, 1, true},
+    {"scanlist", {"-x"}, 1, false},
+    {"scanlist", {"--word"}, 1, false},
+    {"scanlist", {"--help=x"}, 1, false},
+    {"slicedrop", {"-V"}, 1, true},
+    {"slicedrop", {}, 2, false},
+    {"slicedrop", {"-x"}, 2, false},
+    {"slicedrop", {"--word"}, 1, false},
+    {"basehop", {"-V"}, 1, true},
+    {"basehop", {}, 2, false},
+    {"basehop", {"-x"}, 2, false},
+    {"basehop", {"--word"}, 1, false},
+    {"twinmove", {"-V"}, 1, true},
+    {"twinmove", {}, 2, false},
+    {"twinmove", {"a", "b", "c"}, 2, false},
+    {"twinmove", {"-x"}, 2, false},
+    {"twinmove", {"--word"}, 1, false},
+};
+
+class QuotedMessage : public testing::TestWithParam<message_case> {};
+
+TEST_P(QuotedMessage, AppearsInThePageAsPrinted)
+{
+    const message_case &c = GetParam();
+    if (std::string(MANDOC).empty())
+        GTEST_SKIP() << "mandoc is not installed";
+    const page *p = nullptr;
+    for (const auto &candidate : pages)
+        if (candidate.tool == c.tool)
+            p = &candidate;
+    ASSERT_NE(p, nullptr);
+
+    std::vector<std::string> argv = {c.tool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    result r = run(tool(c.tool), argv);
+    std::vector<std::string> printed = lines_of(c.from_stdout ? r.out : r.err);
+    ASSERT_GE(printed.size(), c.lines) << r.err;
+
+    std::string page_text = squeezed(rendered(*p));
+    for (size_t i = 0; i < c.lines; i++)
+        EXPECT_NE(page_text.find(squeezed(printed[i])), std::string::npos) << printed[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, QuotedMessage, testing::ValuesIn(message_cases));
+
+} // namespace

@@ -1,0 +1,560 @@
+// The administration tools' catalogues: what the template holds, whether
+// the translations are complete, and what the tools print in a German, a
+// French and an untranslated locale.
+#include "catalogue.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <errno.h>
+
+#include <map>
+#include <optional>
+#include <set>
+
+using namespace harness;
+
+namespace {
+
+// Every text of the family that is looked up in the catalogue.
+const std::vector<std::string> translatable = {
+    // the frame
+    "\nUsage:\n",
+    "\nOptions:\n",
+    "display this help",
+    "display version",
+    "\nFor more details see %s.\n",
+    "%s from %s\n",
+    "Try '%s --help' for more information.\n",
+    // the exit-time check
+    "write error",
+    // slicedrop
+    " %s <disk device> <partition number>\n",
+    "Tell the kernel to forget about a specified partition.\n",
+    "not enough arguments",
+    "cannot open %s",
+    "invalid partition number argument",
+    "failed to remove partition",
+    // basehop
+    " %s [options] new_root put_old\n",
+    "Change the root filesystem.\n",
+    "bad usage",
+    "failed to change root from `%s' to `%s'",
+    // twinmove
+    " %s [options] oldpath newpath\n",
+    "Atomically exchanges paths between two files.\n",
+    "too few arguments",
+    "too many arguments",
+    "failed to exchange \"%s\" and \"%s\"",
+};
+
+// Texts that are printed as they are in every locale.
+const std::vector<std::string> untranslated = {
+    " -h, --help",
+    " -V, --version",
+    "sefrax 2.40.4",
+    "slicedrop(8)",
+    "basehop(8)",
+    "twinmove(1)",
+    "%-16s%s\n%-16s%s\n",
+    "%-30s%s\n%-30s%s\n",
+    "%-*s%s\n%-*s%s\n",
+    "%s: '%s'",
+    "%s",
+    "Vh",
+    "help",
+    "version",
+};
+
+// Texts whose format directives msgfmt --check must compare.
+const std::vector<std::string> formats = {
+    "\nFor more details see %s.\n",
+    "%s from %s\n",
+    "Try '%s --help' for more information.\n",
+    " %s <disk device> <partition number>\n",
+    " %s [options] new_root put_old\n",
+    " %s [options] oldpath newpath\n",
+    "cannot open %s",
+    "failed to change root from `%s' to `%s'",
+    "failed to exchange \"%s\" and \"%s\"",
+};
+
+const std::vector<std::string> languages = {"de", "fr"};
+
+std::map<std::string, po_message> by_id(const std::vector<po_message> &messages)
+{
+    std::map<std::string, po_message> found;
+    for (const auto &m : messages)
+        found[m.msgid] = m;
+    return found;
+}
+
+TEST(SefraxTemplate, HoldsEveryTranslatableTextAndNoOther)
+{
+    auto extracted = by_id(read_po(TEMPLATE));
+    for (const auto &text : translatable)
+        EXPECT_TRUE(extracted.count(text)) << "not extracted: \"" << text << "\"";
+    std::set<std::string> expected(translatable.begin(), translatable.end());
+    for (const auto &[id, message] : extracted)
+        EXPECT_TRUE(expected.count(id))
+            << "extracted but not meant for translation: \"" << id << "\"";
+}
+
+TEST(SefraxTemplate, LeavesTheUntranslatedTextsOut)
+{
+    auto extracted = by_id(read_po(TEMPLATE));
+    for (const auto &text : untranslated)
+        EXPECT_FALSE(extracted.count(text)) << "extracted: \"" << text << "\"";
+}
+
+TEST(SefraxTemplate, MarksEveryFormatForChecking)
+{
+    auto extracted = by_id(read_po(TEMPLATE));
+    for (const auto &text : formats) {
+        ASSERT_TRUE(extracted.count(text)) << text;
+        EXPECT_TRUE(extracted[text].c_format) << "not marked c-format: \"" << text << "\"";
+    }
+}
+
+// The blanks and line feeds at either end of a text.
+std::string ends(const std::string &text)
+{
+    size_t first = text.find_first_not_of(" \n");
+    if (first == std::string::npos)
+        return text;
+    size_t last = text.find_last_not_of(" \n");
+    return text.substr(0, first) + "|" + text.substr(last + 1);
+}
+
+TEST(SefraxTranslations, TranslateEveryTextOfTheTemplateKeepingItsEnds)
+{
+    auto extracted = by_id(read_po(TEMPLATE));
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language);
+        auto translated = by_id(read_po(std::string(PO_DIR) + "/" + language + ".po"));
+        for (const auto &[id, message] : extracted) {
+            auto found = translated.find(id);
+            if (found == translated.end()) {
+                ADD_FAILURE() << "missing: \"" << id << "\"";
+                continue;
+            }
+            const po_message &m = found->second;
+            EXPECT_FALSE(m.fuzzy) << id;
+            EXPECT_FALSE(m.msgstr.empty()) << id;
+            EXPECT_EQ(ends(m.msgstr), ends(id)) << id;
+        }
+        for (const auto &[id, message] : translated)
+            EXPECT_TRUE(extracted.count(id)) << "no longer in the sources: \"" << id << "\"";
+    }
+}
+
+// Runs of the built tools in real locales.
+
+const std::string german = "de_DE.UTF-8";
+const std::string french = "fr_FR.UTF-8";
+const std::string spanish = "es_ES.UTF-8"; // a real locale without a catalogue
+const std::string bogus = "xx_YY.bogus";   // a locale that does not exist
+
+// The option blocks: the untranslated option texts filled to the tool's
+// column, then the descriptions.
+const std::string block16_de = " -h, --help     diese Hilfe anzeigen\n"
+                               " -V, --version  Versionsinformation anzeigen\n";
+const std::string block30_de = " -h, --help                   diese Hilfe anzeigen\n"
+                               " -V, --version                Versionsinformation anzeigen\n";
+const std::string block16_fr = " -h, --help     afficher cette aide\n"
+                               " -V, --version  afficher la version\n";
+const std::string block30_fr = " -h, --help                   afficher cette aide\n"
+                               " -V, --version                afficher la version\n";
+const std::string block16_en = " -h, --help     display this help\n"
+                               " -V, --version  display version\n";
+const std::string block30_en = " -h, --help                   display this help\n"
+                               " -V, --version                display version\n";
+
+const std::string slicedrop_help_de = "\nAufruf:\n"
+                                      " slicedrop <Plattengerät> <Partitionsnummer>\n"
+                                      "\n"
+                                      "Weist den Kernel an, die angegebene Partition zu "
+                                      "vergessen.\n"
+                                      "\nOptionen:\n" +
+                                      block16_de +
+                                      "\nWeitere Informationen finden Sie in slicedrop(8).\n";
+const std::string basehop_help_de = "\nAufruf:\n"
+                                    " basehop [Optionen] new_root put_old\n"
+                                    "\n"
+                                    "Wechselt das Wurzeldateisystem.\n"
+                                    "\nOptionen:\n" +
+                                    block16_de +
+                                    "\nWeitere Informationen finden Sie in basehop(8).\n";
+const std::string twinmove_help_de = "\nAufruf:\n"
+                                     " twinmove [Optionen] oldpath newpath\n"
+                                     "\n"
+                                     "Tauscht die Pfade zweier Dateien atomar aus.\n"
+                                     "\nOptionen:\n" +
+                                     block30_de +
+                                     "\nWeitere Informationen finden Sie in twinmove(1).\n";
+
+const std::string slicedrop_help_fr = "\nUtilisation :\n"
+                                      " slicedrop <périphérique disque> <numéro de partition>\n"
+                                      "\n"
+                                      "Demande au noyau d'oublier la partition indiquée.\n"
+                                      "\nOptions :\n" +
+                                      block16_fr +
+                                      "\nPour plus de détails, consultez slicedrop(8).\n";
+const std::string basehop_help_fr = "\nUtilisation :\n"
+                                    " basehop [options] new_root put_old\n"
+                                    "\n"
+                                    "Change le système de fichiers racine.\n"
+                                    "\nOptions :\n" +
+                                    block16_fr + "\nPour plus de détails, consultez basehop(8).\n";
+const std::string twinmove_help_fr = "\nUtilisation :\n"
+                                     " twinmove [options] oldpath newpath\n"
+                                     "\n"
+                                     "Échange de façon atomique les chemins de deux fichiers.\n"
+                                     "\nOptions :\n" +
+                                     block30_fr +
+                                     "\nPour plus de détails, consultez twinmove(1).\n";
+
+const std::string slicedrop_help_en = "\nUsage:\n"
+                                      " slicedrop <disk device> <partition number>\n"
+                                      "\n"
+                                      "Tell the kernel to forget about a specified partition.\n"
+                                      "\nOptions:\n" +
+                                      block16_en + "\nFor more details see slicedrop(8).\n";
+const std::string basehop_help_en = "\nUsage:\n"
+                                    " basehop [options] new_root put_old\n"
+                                    "\n"
+                                    "Change the root filesystem.\n"
+                                    "\nOptions:\n" +
+                                    block16_en + "\nFor more details see basehop(8).\n";
+const std::string twinmove_help_en = "\nUsage:\n"
+                                     " twinmove [options] oldpath newpath\n"
+                                     "\n"
+                                     "Atomically exchanges paths between two files.\n"
+                                     "\nOptions:\n" +
+                                     block30_en + "\nFor more details see twinmove(1).\n";
+
+std::string try_help_de(const std::string &program)
+{
+    return "Mit „" + program + " --help“ erhalten Sie weitere Informationen.\n";
+}
+std::string try_help_fr(const std::string &program)
+{
+    return "Saisissez « " + program + " --help » pour plus d'informations.\n";
+}
+std::string try_help_en(const std::string &program)
+{
+    return "Try '" + program + " --help' for more information.\n";
+}
+
+struct run_case {
+    const char *name;
+    std::string lang;
+    std::vector<std::string> argv;
+    std::optional<std::string> standin;
+    std::string out, err;
+    int status;
+    bool out_full = false; // standard output on a device that is always full
+};
+
+void PrintTo(const run_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Paths that exist nowhere, so the kernel refuses them.
+const std::string gone_a = "/nonexistent/twin-a";
+const std::string gone_b = "/nonexistent/twin-b";
+
+const std::string no_entry = error_text(ENOENT);
+const std::string out_of_range = error_text(ERANGE);
+const std::string not_a_disk = error_text(ENOTTY); // /dev/null knows no partitions
+const std::string no_space = error_text(ENOSPC);
+const std::string busy = error_text(EBUSY);
+
+const run_case run_cases[] = {
+    // German
+    {"GermanSlicedropHelp", german, {"slicedrop", "-h"}, {}, slicedrop_help_de, "", 0},
+    {"GermanBasehopHelp", german, {"basehop", "--help"}, {}, basehop_help_de, "", 0},
+    {"GermanTwinmoveHelp", german, {"twinmove", "-h"}, {}, twinmove_help_de, "", 0},
+    {"GermanSlicedropVersion",
+     german,
+     {"slicedrop", "-V"},
+     {},
+     "slicedrop aus sefrax 2.40.4\n",
+     "",
+     0},
+    {"GermanBasehopVersion",
+     german,
+     {"basehop", "--version"},
+     {},
+     "basehop aus sefrax 2.40.4\n",
+     "",
+     0},
+    {"GermanTwinmoveVersion",
+     german,
+     {"twinmove", "-V"},
+     {},
+     "twinmove aus sefrax 2.40.4\n",
+     "",
+     0},
+    {"GermanRejectedOption",
+     german,
+     {"twinmove", "-x"},
+     {},
+     "",
+     "twinmove: invalid option -- 'x'\n" + try_help_de("twinmove"),
+     1},
+    {"GermanSlicedropCount",
+     german,
+     {"slicedrop", "/dev/null"},
+     {},
+     "",
+     "slicedrop: nicht genügend Argumente\n" + try_help_de("slicedrop"),
+     1},
+    {"GermanSlicedropCannotOpen",
+     german,
+     {"slicedrop", gone_a, "1"},
+     {},
+     "",
+     "slicedrop: " + gone_a + " kann nicht geöffnet werden: " + no_entry + "\n",
+     1},
+    {"GermanSlicedropNoDigits",
+     german,
+     {"slicedrop", "/dev/null", "abc"},
+     {},
+     "",
+     "slicedrop: ungültige Partitionsnummer: 'abc'\n",
+     1},
+    {"GermanSlicedropEmptyNumber",
+     german,
+     {"slicedrop", "/dev/null", ""},
+     {},
+     "",
+     "slicedrop: ungültige Partitionsnummer: ''\n",
+     1},
+    {"GermanSlicedropOutOfRange",
+     german,
+     {"slicedrop", "/dev/null", "4294967296"},
+     {},
+     "",
+     "slicedrop: ungültige Partitionsnummer: '4294967296': " + out_of_range + "\n",
+     1},
+    {"GermanSlicedropRefused",
+     german,
+     {"slicedrop", "/dev/null", "1"},
+     {},
+     "",
+     "slicedrop: Entfernen der Partition fehlgeschlagen: " + not_a_disk + "\n",
+     1},
+    {"GermanBasehopCount",
+     german,
+     {"basehop", "/"},
+     {},
+     "",
+     "basehop: falscher Aufruf\n" + try_help_de("basehop"),
+     1},
+    {"GermanBasehopRefused",
+     german,
+     {"basehop", "new", "old"},
+     "pivot_root EBUSY\n",
+     "",
+     "basehop: Wechsel des Wurzelverzeichnisses von „new“ nach „old“ fehlgeschlagen: " + busy +
+         "\n",
+     1},
+    {"GermanWriteError",
+     german,
+     {"basehop", "-V"},
+     {},
+     "",
+     "basehop: Schreibfehler: " + no_space + "\n",
+     1,
+     true},
+    {"GermanTooFew",
+     german,
+     {"twinmove", gone_a},
+     {},
+     "",
+     "twinmove: zu wenige Argumente\n" + try_help_de("twinmove"),
+     1},
+    {"GermanTooMany",
+     german,
+     {"twinmove", "a", "b", "c"},
+     {},
+     "",
+     "twinmove: zu viele Argumente\n" + try_help_de("twinmove"),
+     1},
+    {"GermanExchangeRefused",
+     german,
+     {"twinmove", gone_a, gone_b},
+     {},
+     "",
+     "twinmove: „" + gone_a + "“ und „" + gone_b +
+         "“ konnten nicht ausgetauscht werden: " + no_entry + "\n",
+     1},
+    // French
+    {"FrenchSlicedropHelp", french, {"slicedrop", "--help"}, {}, slicedrop_help_fr, "", 0},
+    {"FrenchBasehopHelp", french, {"basehop", "-h"}, {}, basehop_help_fr, "", 0},
+    {"FrenchTwinmoveHelp", french, {"twinmove", "--help"}, {}, twinmove_help_fr, "", 0},
+    {"FrenchSlicedropVersion",
+     french,
+     {"slicedrop", "-V"},
+     {},
+     "slicedrop de sefrax 2.40.4\n",
+     "",
+     0},
+    {"FrenchTwinmoveVersion", french, {"twinmove", "-V"}, {}, "twinmove de sefrax 2.40.4\n", "", 0},
+    {"FrenchSlicedropCount",
+     french,
+     {"slicedrop"},
+     {},
+     "",
+     "slicedrop: pas assez d'arguments\n" + try_help_fr("slicedrop"),
+     1},
+    {"FrenchSlicedropCannotOpen",
+     french,
+     {"slicedrop", gone_a, "x"},
+     {},
+     "",
+     "slicedrop: impossible d'ouvrir " + gone_a + ": " + no_entry + "\n",
+     1},
+    {"FrenchSlicedropNoDigits",
+     french,
+     {"slicedrop", "/dev/null", "12x"},
+     {},
+     "",
+     "slicedrop: numéro de partition non valable: '12x'\n",
+     1},
+    {"FrenchSlicedropOutOfRange",
+     french,
+     {"slicedrop", "/dev/null", " -1"},
+     {},
+     "",
+     "slicedrop: numéro de partition non valable: ' -1': " + out_of_range + "\n",
+     1},
+    {"FrenchSlicedropRefused",
+     french,
+     {"slicedrop", "/dev/null", "0"},
+     {},
+     "",
+     "slicedrop: échec de la suppression de la partition: " + not_a_disk + "\n",
+     1},
+    {"FrenchBasehopCount",
+     french,
+     {"basehop", "--", "a", "b"},
+     {},
+     "",
+     "basehop: mauvaise utilisation\n" + try_help_fr("basehop"),
+     1},
+    {"FrenchBasehopRefused",
+     french,
+     {"basehop", "new", "old"},
+     "pivot_root EINVAL\n",
+     "",
+     "basehop: impossible de changer la racine de « new » vers « old »: " + error_text(EINVAL) +
+         "\n",
+     1},
+    {"FrenchWriteError",
+     french,
+     {"basehop", "--help"},
+     {},
+     "",
+     "basehop: erreur d'écriture: " + no_space + "\n",
+     1,
+     true},
+    {"FrenchTooFew",
+     french,
+     {"twinmove"},
+     {},
+     "",
+     "twinmove: trop peu d'arguments\n" + try_help_fr("twinmove"),
+     1},
+    {"FrenchTooMany",
+     french,
+     {"twinmove", "a", "b", "c"},
+     {},
+     "",
+     "twinmove: trop d'arguments\n" + try_help_fr("twinmove"),
+     1},
+    {"FrenchExchangeRefused",
+     french,
+     {"twinmove", gone_a, gone_b},
+     {},
+     "",
+     "twinmove: impossible d'échanger « " + gone_a + " » et « " + gone_b + " »: " + no_entry + "\n",
+     1},
+    // A locale without a catalogue, and a locale that does not exist.
+    {"SpanishSlicedropHelp", spanish, {"slicedrop", "-h"}, {}, slicedrop_help_en, "", 0},
+    {"SpanishBasehopHelp", spanish, {"basehop", "-h"}, {}, basehop_help_en, "", 0},
+    {"SpanishTwinmoveHelp", spanish, {"twinmove", "-h"}, {}, twinmove_help_en, "", 0},
+    {"SpanishVersion", spanish, {"basehop", "-V"}, {}, "basehop from sefrax 2.40.4\n", "", 0},
+    {"SpanishSlicedropNoDigits",
+     spanish,
+     {"slicedrop", "/dev/null", "abc"},
+     {},
+     "",
+     "slicedrop: invalid partition number argument: 'abc'\n",
+     1},
+    {"SpanishExchangeRefused",
+     spanish,
+     {"twinmove", gone_a, gone_b},
+     {},
+     "",
+     "twinmove: failed to exchange \"" + gone_a + "\" and \"" + gone_b + "\": " + no_entry + "\n",
+     1},
+    {"BogusSlicedropHelp", bogus, {"slicedrop", "-h"}, {}, slicedrop_help_en, "", 0},
+    {"BogusBasehopHelp", bogus, {"basehop", "-h"}, {}, basehop_help_en, "", 0},
+    {"BogusTwinmoveHelp", bogus, {"twinmove", "-h"}, {}, twinmove_help_en, "", 0},
+    {"BogusVersion", bogus, {"twinmove", "-V"}, {}, "twinmove from sefrax 2.40.4\n", "", 0},
+    {"BogusSlicedropCount",
+     bogus,
+     {"slicedrop", "/dev/null"},
+     {},
+     "",
+     "slicedrop: not enough arguments\n" + try_help_en("slicedrop"),
+     1},
+    {"BogusBasehopRefused",
+     bogus,
+     {"basehop", "new", "old"},
+     "pivot_root EBUSY\n",
+     "",
+     "basehop: failed to change root from `new' to `old': " + busy + "\n",
+     1},
+    {"BogusWriteError",
+     bogus,
+     {"basehop", "-V"},
+     {},
+     "",
+     "basehop: write error: " + no_space + "\n",
+     1,
+     true},
+};
+
+class SefraxInLocale : public testing::TestWithParam<run_case> {
+  protected:
+    void SetUp() override
+    {
+        std::string reason = catalogue_unavailable();
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+    }
+};
+
+TEST_P(SefraxInLocale, PrintsTheTextsOfItsLanguage)
+{
+    const run_case &c = GetParam();
+    options o = in_locale(c.lang, CATALOGUE_TREE);
+    o.standin = c.standin;
+    if (c.out_full)
+        o.out = stream::of(stream::full);
+    result r = run(tool(c.argv[0]), c.argv, o);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SefraxInLocale, testing::ValuesIn(run_cases),
+                         [](const testing::TestParamInfo<run_case> &p) {
+                             return std::string(p.param.name);
+                         });
+
+} // namespace

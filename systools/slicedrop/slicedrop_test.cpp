@@ -1,0 +1,265 @@
+// slicedrop under the kernel stand-in: the frame, the argument count, the
+// order of open and number check, the number parser and the bytes of the
+// request that reaches the kernel.
+
+#include "../common/frame_cases.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace harness;
+
+namespace frame_cases {
+
+std::string slicedrop_help(const std::string &name)
+{
+    return "\nUsage:\n " + name +
+           " <disk device> <partition number>\n"
+           "\n"
+           "Tell the kernel to forget about a specified partition.\n"
+           "\n"
+           "Options:\n"
+           " -h, --help     display this help\n"
+           " -V, --version  display version\n"
+           "\n"
+           "For more details see slicedrop(8).\n";
+}
+
+const profile tool = {"slicedrop", slicedrop_help};
+
+INSTANTIATE_FRAME_CASES(slicedrop);
+INSTANTIATE_UNCHECKED_OUTPUT_CASES(slicedrop);
+
+} // namespace frame_cases
+
+namespace {
+
+const std::string try_help = "Try 'slicedrop --help' for more information.\n";
+const std::string disk = "path /dev/sdz open=r blkpg=0\n";
+const std::string opened = "open \"/dev/sdz\" O_RDONLY = 3";
+
+// The request as the stand-in logs it: the 12 bytes of op, flags and
+// datalen, then the partition record up to its closing alignment gap.
+std::string removal(const std::string &pno_bytes, const std::string &answer = "0")
+{
+    return "ioctl 3 BLKPG arg=020000000000000098000000 data=" + std::string(32, '0') + pno_bytes +
+           std::string(256, '0') + " = " + answer;
+}
+
+struct usage_case {
+    const char *label;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+const std::string not_enough = "slicedrop: not enough arguments\n" + try_help;
+
+const std::vector<usage_case> usage_cases = {
+    {"no_argument", {}, not_enough},
+    {"device_alone", {"/dev/sdz"}, not_enough},
+    {"three_operands", {"/dev/sdz", "1", "2"}, not_enough},
+    {"marker_counts", {"--", "/dev/sdz", "1"}, not_enough},
+    {"marker_between_counts", {"/dev/sdz", "--", "1"}, not_enough},
+    {"negative_number_is_an_option",
+     {"/dev/sdz", "-1"},
+     "slicedrop: invalid option -- '1'\n" + try_help},
+};
+
+class SlicedropUsage : public testing::TestWithParam<usage_case> {};
+
+TEST_P(SlicedropUsage, NothingOpened)
+{
+    const usage_case &c = GetParam();
+    std::vector<std::string> argv = {"slicedrop"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    options o;
+    o.standin = disk;
+    result r = run(tool("slicedrop"), argv, o);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.log, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropUsage, testing::ValuesIn(usage_cases),
+                         frame_cases::label<usage_case>);
+
+// The device is opened read-only, and before the number is looked at.
+struct device_case {
+    const char *label;
+    std::vector<std::string> args;
+    std::string script;
+    std::string err;
+    std::vector<std::string> log;
+};
+
+const std::vector<device_case> device_cases = {
+    {"refused_open_wins_over_bad_number",
+     {"/dev/sdz", "abc"},
+     "path /dev/sdz open=none open_errno=EACCES\n",
+     "slicedrop: cannot open /dev/sdz: Permission denied\n",
+     {"open \"/dev/sdz\" O_RDONLY = -1 EACCES"}},
+    {"missing_device_wins_over_empty_number",
+     {"/dev/none", ""},
+     "",
+     "slicedrop: cannot open /dev/none: No such file or directory\n",
+     {"open \"/dev/none\" O_RDONLY = -1 ENOENT"}},
+    {"marker_taken_for_device",
+     {"--", "/dev/sdz"},
+     disk,
+     "slicedrop: cannot open --: No such file or directory\n",
+     {"open \"--\" O_RDONLY = -1 ENOENT"}},
+    {"device_path_not_a_format",
+     {"/dev/%s%n", "1"},
+     "",
+     "slicedrop: cannot open /dev/%s%n: No such file or directory\n",
+     {"open \"/dev/%s%n\" O_RDONLY = -1 ENOENT"}},
+    {"read_only_device_suffices", {"/dev/sdz", "1"}, disk, "", {opened, removal("01000000")}},
+};
+
+class SlicedropDevice : public testing::TestWithParam<device_case> {};
+
+TEST_P(SlicedropDevice, OpenedReadOnlyFirst)
+{
+    const device_case &c = GetParam();
+    std::vector<std::string> argv = {"slicedrop"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    options o;
+    o.standin = c.script;
+    result r = run(tool("slicedrop"), argv, o);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(r.log, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropDevice, testing::ValuesIn(device_cases),
+                         frame_cases::label<device_case>);
+
+// The partition number parser, every outcome. A refused number is echoed
+// unchanged; only a number out of range carries the system text.
+enum class verdict { invalid, out_of_range, accepted };
+
+struct number_case {
+    const char *label;
+    std::string text;
+    verdict expected;
+    std::string pno_bytes = ""; // when accepted, as stored in the record
+    bool posix_order = false;   // lets a leading minus reach the parser
+};
+
+const std::string nines(23, '9');
+
+const std::vector<number_case> number_cases = {
+    {"empty", "", verdict::invalid},
+    {"minus_one", "-1", verdict::out_of_range, "", true},
+    {"minus_one_after_blank", " -1", verdict::out_of_range},
+    {"minus_twenty_three_nines", "-" + nines, verdict::out_of_range, "", true},
+    // The unsigned conversion alone would wrap this around to 1.
+    {"minus_largest_64_bit", "-18446744073709551615", verdict::out_of_range, "", true},
+    {"letters", "abc", verdict::invalid},
+    {"single_blank", " ", verdict::invalid},
+    {"minus_alone", "-", verdict::invalid},
+    {"plus_alone", "+", verdict::invalid},
+    {"trailing_letter", "12x", verdict::invalid},
+    {"trailing_blank", "7 ", verdict::invalid},
+    {"fraction", "1.5", verdict::invalid},
+    {"hex_prefix", "0x10", verdict::invalid},
+    {"format_characters", "%s%d", verdict::invalid},
+    // The signed pass overflows here; its error must not leak into the
+    // unsigned pass, which stops at the letter.
+    {"signed_overflow_then_letter", "9223372036854775808x", verdict::invalid},
+    {"one_above_32_bits", "4294967296", verdict::out_of_range},
+    {"largest_64_bit", "18446744073709551615", verdict::out_of_range},
+    {"one_above_64_bits", "18446744073709551616", verdict::out_of_range},
+    {"twenty_three_nines", nines, verdict::out_of_range},
+    {"leading_blank", " 7", verdict::accepted, "07000000"},
+    {"leading_tab", "\t7", verdict::accepted, "07000000"},
+    {"plus_sign", "+7", verdict::accepted, "07000000"},
+    {"leading_zeros", "007", verdict::accepted, "07000000"},
+    {"minus_zero", "-0", verdict::accepted, "00000000", true},
+    {"zero", "0", verdict::accepted, "00000000"},
+    {"one", "1", verdict::accepted, "01000000"},
+    {"largest_signed_32_bit", "2147483647", verdict::accepted, "ffffff7f"},
+    {"above_signed_32_bit", "2147483648", verdict::accepted, "00000080"},
+    {"largest_32_bit", "4294967295", verdict::accepted, "ffffffff"},
+};
+
+class SlicedropNumber : public testing::TestWithParam<number_case> {};
+
+TEST_P(SlicedropNumber, ParsedStrictly)
+{
+    const number_case &c = GetParam();
+    options o;
+    o.standin = disk;
+    if (c.posix_order)
+        o.env.push_back("POSIXLY_CORRECT=1");
+    result r = run(tool("slicedrop"), {"slicedrop", "/dev/sdz", c.text}, o);
+    EXPECT_EQ(r.out, "");
+    const std::string refused = "slicedrop: invalid partition number argument: '" + c.text + "'";
+    switch (c.expected) {
+    case verdict::invalid:
+        EXPECT_EQ(r.err, refused + "\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.log, std::vector<std::string>{opened});
+        break;
+    case verdict::out_of_range:
+        EXPECT_EQ(r.err, refused + ": Numerical result out of range\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.log, std::vector<std::string>{opened});
+        break;
+    case verdict::accepted:
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.log, (std::vector<std::string>{opened, removal(c.pno_bytes)}));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropNumber, testing::ValuesIn(number_cases),
+                         frame_cases::label<number_case>);
+
+// Whatever the kernel refuses, the tool says so with the kernel's reason.
+struct refusal_case {
+    const char *label;
+    const char *answer;
+    const char *text;
+};
+
+const std::vector<refusal_case> refusal_cases = {
+    {"no_such_partition", "ENXIO", "No such device or address"},
+    {"partition_in_use", "EBUSY", "Device or resource busy"},
+    {"invalid_number", "EINVAL", "Invalid argument"},
+    {"not_permitted", "EACCES", "Permission denied"},
+    {"not_a_disk", "ENOTTY", "Inappropriate ioctl for device"},
+};
+
+class SlicedropRefusal : public testing::TestWithParam<refusal_case> {};
+
+TEST_P(SlicedropRefusal, KernelReasonShown)
+{
+    const refusal_case &c = GetParam();
+    options o;
+    o.standin = std::string("path /dev/sdz blkpg=") + c.answer + "\n";
+    result r = run(tool("slicedrop"), {"slicedrop", "/dev/sdz", "3"}, o);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("slicedrop: failed to remove partition: ") + c.text + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.log, (std::vector<std::string>{
+                         opened, removal("03000000", std::string("-1 ") + c.answer)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropRefusal, testing::ValuesIn(refusal_cases),
+                         frame_cases::label<refusal_case>);
+
+// Only 0 from the request means the kernel accepted it.
+TEST(SlicedropRequest, AnyResultButZeroIsFailure)
+{
+    options o;
+    o.standin = "path /dev/sdz blkpg=1\n";
+    result r = run(tool("slicedrop"), {"slicedrop", "/dev/sdz", "3"}, o);
+    EXPECT_EQ(r.err.rfind("slicedrop: failed to remove partition: ", 0), 0U) << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace

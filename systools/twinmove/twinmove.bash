@@ -1,0 +1,27 @@
+# bash completion for twinmove                             -*- shell-script -*-
+
+_twinmove()
+{
+    local cur prev words cword
+    _init_completion || return
+
+    # Options may stand anywhere before a "--"; after it every word is a path.
+    local i operands=0 after_marker=false
+    for ((i = 1; i < cword; i++)); do
+        if $after_marker || [[ ${words[i]} != -?* ]]; then
+            ((operands++))
+        elif [[ ${words[i]} == -- ]]; then
+            after_marker=true
+        fi
+    done
+
+    if ! $after_marker && [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '-h --help -V --version' -- "$cur"))
+        return
+    fi
+
+    ((operands < 2)) && _filedir
+} &&
+    complete -F _twinmove twinmove
+
+# ex: filetype=sh

@@ -1,0 +1,163 @@
+// twinmove on the real kernel, in a temporary directory: what the two names
+// referred to really changes places, and nothing else moves.
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+using namespace harness;
+
+namespace {
+
+// What a name refers to: the inode, its type, and what it holds (a file's
+// bytes, a link's target, a directory's names).
+struct entry {
+    ino_t inode;
+    mode_t type;
+    std::string body;
+    bool operator==(const entry &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const entry &e)
+{
+    return os << "{inode " << e.inode << ", type " << std::oct << e.type << std::dec << ", \""
+              << e.body << "\"}";
+}
+
+std::string names_in(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const auto &n : names)
+        joined += n + " ";
+    return joined;
+}
+
+entry describe(const std::string &path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        throw std::runtime_error("lstat " + path);
+    entry e{st.st_ino, st.st_mode & S_IFMT, ""};
+    if (S_ISREG(st.st_mode)) {
+        e.body = read_file(path);
+    } else if (S_ISLNK(st.st_mode)) {
+        char target[4096];
+        ssize_t n = readlink(path.c_str(), target, sizeof target);
+        e.body.assign(target, n > 0 ? static_cast<size_t>(n) : 0);
+    } else if (S_ISDIR(st.st_mode)) {
+        e.body = names_in(path);
+    }
+    return e;
+}
+
+// Every name directly in the directory, and what it refers to.
+std::map<std::string, entry> snapshot(const std::string &dir)
+{
+    std::map<std::string, entry> all;
+    const std::string prefix = dir + "/";
+    std::string names = names_in(dir);
+    for (size_t start = 0, end; (end = names.find(' ', start)) != std::string::npos;
+         start = end + 1) {
+        std::string name = names.substr(start, end - start);
+        all.emplace(name, describe(prefix + name));
+    }
+    return all;
+}
+
+// The same small tree in every case: two files, a directory with a file in
+// it, links to both files, and two files whose names begin with "-".
+void make_tree(const std::string &dir)
+{
+    write_file(dir + "/a", "alpha\n");
+    write_file(dir + "/b", "beta\n");
+    if (mkdir((dir + "/d").c_str(), 0755) != 0 || mkdir((dir + "/d/sub").c_str(), 0755) != 0)
+        throw std::runtime_error("mkdir in " + dir);
+    write_file(dir + "/d/inner", "inner\n");
+    if (symlink("a", (dir + "/to-a").c_str()) != 0 || symlink("b", (dir + "/to-b").c_str()) != 0)
+        throw std::runtime_error("symlink in " + dir);
+    write_file(dir + "/-x", "dash x\n");
+    write_file(dir + "/-y", "dash y\n");
+}
+
+struct exchange_case {
+    const char *label;
+    std::vector<std::string> args; // names in the tree, "--" aside
+    bool absolute;                 // given with the directory in front, else relative to it
+    std::string swapped_first, swapped_second; // names that change places, if any
+    std::string refusal;                       // the kernel's reason, if it refuses
+};
+
+const std::vector<exchange_case> exchange_cases = {
+    {"two_files", {"a", "b"}, true, "a", "b", ""},
+    {"file_and_directory", {"a", "d"}, true, "a", "d", ""},
+    {"directory_and_file", {"d", "b"}, true, "d", "b", ""},
+    // The links themselves change places; what they point to stays.
+    {"symbolic_links", {"to-a", "to-b"}, true, "to-a", "to-b", ""},
+    {"link_and_its_target", {"to-a", "a"}, true, "to-a", "a", ""},
+    {"relative_operands", {"a", "b"}, false, "a", "b", ""},
+    {"dashed_operands_after_marker", {"--", "-x", "-y"}, false, "-x", "-y", ""},
+    {"second_missing", {"a", "missing"}, false, "", "", "No such file or directory"},
+    {"first_missing", {"missing", "b"}, true, "", "", "No such file or directory"},
+    {"through_a_file", {"a/inner", "b"}, false, "", "", "Not a directory"},
+    {"directory_and_its_own_subdirectory", {"d", "d/sub"}, false, "", "", "Invalid argument"},
+    // The kernel accepts an exchange of a name with itself and changes nothing.
+    {"same_path_twice", {"a", "a"}, false, "", "", ""},
+};
+
+class TwinmoveKernel : public testing::TestWithParam<exchange_case> {};
+
+TEST_P(TwinmoveKernel, NamesChangePlaces)
+{
+    const exchange_case &c = GetParam();
+    temp_dir dir;
+    make_tree(dir.path);
+    const auto before = snapshot(dir.path);
+
+    std::vector<std::string> argv = {"twinmove"};
+    std::vector<std::string> operands;
+    for (const auto &a : c.args) {
+        argv.push_back(a == "--" || !c.absolute ? a : dir.path + "/" + a);
+        if (a != "--")
+            operands.push_back(argv.back());
+    }
+    options o;
+    o.cwd = dir.path;
+    result r = run(tool("twinmove"), argv, o);
+
+    EXPECT_EQ(r.out, "");
+    auto expected = before;
+    if (c.refusal.empty()) {
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        if (!c.swapped_first.empty())
+            std::swap(expected.at(c.swapped_first), expected.at(c.swapped_second));
+    } else {
+        EXPECT_EQ(r.err, "twinmove: failed to exchange \"" + operands[0] + "\" and \"" +
+                             operands[1] + "\": " + c.refusal + "\n");
+        EXPECT_EQ(r.status, 1);
+    }
+    EXPECT_EQ(snapshot(dir.path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(twinmove, TwinmoveKernel, testing::ValuesIn(exchange_cases),
+                         [](const testing::TestParamInfo<exchange_case> &param) {
+                             return std::string(param.param.label);
+                         });
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "catalogue.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace harness {
+
+namespace {
+
+bool is_directory(const std::string &path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the C library looks for its own catalogues.
+constexpr const char *system_catalogues = "/usr/share/locale";
+
+// The C library's own catalogues stay out of sight, so its texts (option
+// diagnostics, system error texts) are the untranslated ones whatever this
+// machine carries: the tree covers them when the programs bind the same
+// directory, an empty file system does when they bind another.
+bool show_catalogues(const std::string &tree)
+{
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    std::string target = CATALOGUE_DIR;
+    bool inside = (target + "/").rfind(std::string(system_catalogues) + "/", 0) == 0;
+    if (!inside && is_directory(system_catalogues) &&
+        mount("none", system_catalogues, "tmpfs", MS_RDONLY, nullptr) != 0)
+        return false;
+    return mount(tree.c_str(), CATALOGUE_DIR, nullptr, MS_BIND, nullptr) == 0;
+}
+
+} // namespace
+
+std::string catalogue_unavailable()
+{
+    if (geteuid() != 0)
+        return "needs root for a private mount namespace";
+    if (!is_directory(CATALOGUE_DIR))
+        return "the catalogue directory " + std::string(CATALOGUE_DIR) +
+               " does not exist here, so nothing can be mounted on it";
+    for (const char *locale : {"de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8"})
+        if (!is_directory(std::string(TEST_LOCALE_DIR) + "/" + locale))
+            return std::string("the locale ") + locale +
+                   " was not generated (are the C library's locale sources installed?)";
+    pid_t pid = fork();
+    if (pid < 0)
+        return "cannot fork";
+    if (pid == 0)
+        _exit(unshare(CLONE_NEWNS) == 0 &&
+                      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                  ? 0
+                  : 1);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "no private mount namespace available";
+    return "";
+}
+
+options in_locale(const std::string &lang, const std::string &catalogue_tree)
+{
+    options o;
+    o.env = {"PATH=/usr/bin:/bin", "LOCPATH=" + std::string(TEST_LOCALE_DIR), "LANG=" + lang};
+    o.before_exec = [catalogue_tree] { return show_catalogues(catalogue_tree); };
+    return o;
+}
+
+namespace {
+
+// The text of one quoted piece, from the opening quote at line[start].
+std::string unquote(const std::string &line, size_t start, const std::string &path)
+{
+    std::string text;
+    size_t i = start + 1;
+    for (; i < line.size() && line[i] != '"'; i++) {
+        if (line[i] != '\\') {
+            text += line[i];
+            continue;
+        }
+        if (++i == line.size())
+            break;
+        switch (line[i]) {
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        default:
+            text += line[i];
+        }
+    }
+    if (i >= line.size())
+        throw std::runtime_error("unterminated string in " + path + ": " + line);
+    return text;
+}
+
+} // namespace
+
+std::vector<po_message> read_po(const std::string &path)
+{
+    std::string source = read_file(path);
+    if (source.empty())
+        throw std::runtime_error("cannot read " + path);
+
+    std::vector<po_message> messages;
+    po_message current;
+    std::string *field = nullptr;
+    bool started = false;
+    auto finish = [&] {
+        if (started && !current.msgid.empty())
+            messages.push_back(current);
+        current = po_message{};
+        field = nullptr;
+        started = false;
+    };
+
+    size_t begin = 0;
+    while (begin < source.size()) {
+        size_t end = source.find('\n', begin);
+        if (end == std::string::npos)
+            end = source.size();
+        std::string line = source.substr(begin, end - begin);
+        begin = end + 1;
+
+        if (line.rfind("#,", 0) == 0) {
+            // A flag line opens the next message.
+            if (started && field == &current.msgstr)
+                finish();
+            current.fuzzy = line.find("fuzzy") != std::string::npos;
+            current.c_format = line.find(" c-format") != std::string::npos;
+        } else if (line.empty() || line[0] == '#') {
+            // Comments and obsolete entries carry nothing that is compiled.
+            if (started && field == &current.msgstr)
+                finish();
+        } else if (line.rfind("msgid ", 0) == 0) {
+            if (started)
+                finish();
+            started = true;
+            field = &current.msgid;
+            *field = unquote(line, line.find('"'), path);
+        } else if (line.rfind("msgstr ", 0) == 0) {
+            field = &current.msgstr;
+            *field = unquote(line, line.find('"'), path);
+        } else if (line[0] == '"' && field) {
+            *field += unquote(line, 0, path);
+        } else {
+            std::string message = "unexpected line in " + path;
+            message.append(": ").append(line);
+            throw std::runtime_error(message);
+        }
+    }
+    finish();
+    return messages;
+}
+
+} // namespace harness

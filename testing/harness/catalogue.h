@@ -1,0 +1,33 @@
+// Running a built program in a real locale with the build's message
+// catalogues in place, and reading the catalogues' sources.
+#pragma once
+
+#include "harness.h"
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// Why a program cannot be run with the build's catalogues here (no root,
+// no private mount namespace, no generated locales), or empty when it can.
+std::string catalogue_unavailable();
+
+// Options that run a program with LANG set to lang, the locales made for
+// the tests on LOCPATH, and catalogue_tree (a folder laid out like the
+// catalogue directory) shown at the catalogue directory the programs bind,
+// in a mount namespace of the program's own.
+options in_locale(const std::string &lang, const std::string &catalogue_tree);
+
+// One message of a template or a translation.
+struct po_message {
+    std::string msgid, msgstr;
+    bool fuzzy = false;
+    bool c_format = false;
+};
+
+// The messages of a .po or .pot file, without the header entry and
+// without obsolete entries.
+std::vector<po_message> read_po(const std::string &path);
+
+} // namespace harness

@@ -1,0 +1,38 @@
+// What the guest and the host both need to know about the scenes: the
+// keycode changes that move the end of the keyboard's identity prefix, and
+// the wording of the report lines.
+#pragma once
+
+namespace vm_plan {
+
+struct keycode_change {
+    unsigned scancode;
+    unsigned keycode;
+};
+
+// Each entry makes the identity prefix end at `end` when applied to the
+// keyboard's own table: the scancode `end` gets a keycode other than its own,
+// and the stretch below it is made the identity where the keyboard's table
+// is not.
+struct identity_move {
+    unsigned end;
+    keycode_change changes[5];
+    unsigned count;
+};
+
+inline constexpr identity_move identity_moves[] = {
+    {1, {{1, 201}}, 1},
+    {10, {{10, 210}}, 1},
+    {16, {{16, 216}}, 1},
+    {88, {{84, 84}, {85, 85}, {86, 86}, {87, 87}, {88, 228}}, 5},
+};
+
+// Sizes of the partitioned disk, in 512-byte sectors.
+inline constexpr unsigned disk_sectors = 32768;
+inline constexpr unsigned part_start[3] = {2048, 10240, 14336};
+inline constexpr unsigned part_length[3] = {8192, 4096, 18432};
+
+// Size of each scratch disk that holds one file system, in sectors.
+inline constexpr unsigned scratch_sectors = 32768;
+
+} // namespace vm_plan

@@ -1,0 +1,526 @@
+// The console tools' catalogues: what the template holds, whether the
+// translations are complete, and what the tools print in a German, a
+// French and an untranslated locale.
+#include "catalogue.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <errno.h>
+
+#include <map>
+#include <optional>
+#include <set>
+
+using namespace harness;
+
+namespace {
+
+// Every text of the family that is looked up in the catalogue.
+const std::vector<std::string> translatable = {
+    // the frame
+    "Usage: %s [option...]\n",
+    "Options:",
+    "Report bugs to authors.\n",
+    "%s from %s\n",
+    "write error",
+    // the console search
+    "Couldn't open %s",
+    "Couldn't get a file descriptor referring to the console.",
+    // the help tables
+    "the console device to be used.",
+    "print number of next unallocated VT.",
+    "print version number.",
+    "print this usage message.",
+    // vtfront
+    "Couldn't read VTNO: ",
+    // scanlist
+    "Plain scancodes xx (hex) versus keycodes (dec)\n",
+    "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
+    "for 1-%d (0x01-0x%02x) scancode equals keycode\n",
+    "Escaped scancodes e0 xx (hex)\n",
+    "failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE",
+};
+
+// Texts that are printed as they are in every locale.
+const std::vector<std::string> untranslated = {
+    "-C, --console=DEV",
+    "-n, --next-available",
+    "-V, --version",
+    "-h, --help",
+    "  %-*s %s\n",
+    "%s: ",
+    ": %s",
+    "%s\n",
+    "%d\n",
+    "serial",
+    "vtfront: VT_GETSTATE",
+    "trivok 2.7.1",
+    "\n 0x%02x: ",
+    "\ne0 %02x: ",
+    " %3d",
+    " %3u",
+    "   -",
+    "\n\n",
+    "/proc/self/fd/0",
+    "/dev/tty",
+    "/dev/tty0",
+    "/dev/console",
+};
+
+// Texts whose format directives msgfmt --check must compare.
+const std::vector<std::string> formats = {
+    "Usage: %s [option...]\n",
+    "%s from %s\n",
+    "Couldn't open %s",
+    "for 1-%d (0x01-0x%02x) scancode equals keycode\n",
+    "failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE",
+};
+
+const std::vector<std::string> languages = {"de", "fr"};
+
+std::map<std::string, po_message> by_id(const std::vector<po_message> &messages)
+{
+    std::map<std::string, po_message> found;
+    for (const auto &m : messages)
+        found[m.msgid] = m;
+    return found;
+}
+
+TEST(TrivokTemplate, HoldsEveryTranslatableTextAndNoOther)
+{
+    auto extracted = by_id(read_po(TEMPLATE));
+    for (const auto &text : translatable)
+        EXPECT_TRUE(extracted.count(text)) << "not extracted: \"" << text << "\"";
+    std::set<std::string> expected(translatable.begin(), translatable.end());
+    for (const auto &[id, message] : extracted)
+        EXPECT_TRUE(expected.count(id))
+            << "extracted but not meant for translation: \"" << id << "\"";
+}
+
+TEST(TrivokTemplate, LeavesTheUntranslatedTextsOut)
+{
+    auto extracted = by_id(read_po(TEMPLATE));
+    for (const auto &text : untranslated)
+        EXPECT_FALSE(extracted.count(text)) << "extracted: \"" << text << "\"";
+}
+
+TEST(TrivokTemplate, MarksEveryFormatForChecking)
+{
+    auto extracted = by_id(read_po(TEMPLATE));
+    for (const auto &text : formats) {
+        ASSERT_TRUE(extracted.count(text)) << text;
+        EXPECT_TRUE(extracted[text].c_format) << "not marked c-format: \"" << text << "\"";
+    }
+}
+
+// The blanks and line feeds at either end of a text.
+std::string ends(const std::string &text)
+{
+    size_t first = text.find_first_not_of(" \n");
+    if (first == std::string::npos)
+        return text;
+    size_t last = text.find_last_not_of(" \n");
+    return text.substr(0, first) + "|" + text.substr(last + 1);
+}
+
+TEST(TrivokTranslations, TranslateEveryTextOfTheTemplateKeepingItsEnds)
+{
+    auto extracted = by_id(read_po(TEMPLATE));
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language);
+        auto translated = by_id(read_po(std::string(PO_DIR) + "/" + language + ".po"));
+        for (const auto &[id, message] : extracted) {
+            auto found = translated.find(id);
+            if (found == translated.end()) {
+                ADD_FAILURE() << "missing: \"" << id << "\"";
+                continue;
+            }
+            const po_message &m = found->second;
+            EXPECT_FALSE(m.fuzzy) << id;
+            EXPECT_FALSE(m.msgstr.empty()) << id;
+            EXPECT_EQ(ends(m.msgstr), ends(id)) << id;
+        }
+        for (const auto &[id, message] : translated)
+            EXPECT_TRUE(extracted.count(id)) << "no longer in the sources: \"" << id << "\"";
+    }
+}
+
+// Runs of the built tools in real locales.
+
+const std::string german = "de_DE.UTF-8";
+const std::string french = "fr_FR.UTF-8";
+const std::string spanish = "es_ES.UTF-8"; // a real locale without a catalogue
+const std::string bogus = "xx_YY.bogus";   // a locale that does not exist
+
+const std::string vtfront_help_de = "Aufruf: vtfront [Option...]\n"
+                                    "\n"
+                                    "Optionen:\n"
+                                    "  -C, --console=DEV      das zu verwendende Konsolengerät.\n"
+                                    "  -n, --next-available   die Nummer des nächsten nicht "
+                                    "belegten VT ausgeben.\n"
+                                    "  -V, --version          die Versionsnummer ausgeben.\n"
+                                    "  -h, --help             diesen Hilfetext ausgeben.\n"
+                                    "\n"
+                                    "Fehler bitte an die Autoren melden.\n"
+                                    "\n";
+const std::string vtfront_help_fr = "Utilisation : vtfront [option...]\n"
+                                    "\n"
+                                    "Options :\n"
+                                    "  -C, --console=DEV      le périphérique de console à "
+                                    "utiliser.\n"
+                                    "  -n, --next-available   afficher le numéro du prochain "
+                                    "terminal virtuel non alloué.\n"
+                                    "  -V, --version          afficher le numéro de version.\n"
+                                    "  -h, --help             afficher ce message d'aide.\n"
+                                    "\n"
+                                    "Signalez les anomalies aux auteurs.\n"
+                                    "\n";
+const std::string vtfront_help_en = "Usage: vtfront [option...]\n"
+                                    "\n"
+                                    "Options:\n"
+                                    "  -C, --console=DEV      the console device to be used.\n"
+                                    "  -n, --next-available   print number of next unallocated "
+                                    "VT.\n"
+                                    "  -V, --version          print version number.\n"
+                                    "  -h, --help             print this usage message.\n"
+                                    "\n"
+                                    "Report bugs to authors.\n"
+                                    "\n";
+const std::string scanlist_help_de = "Aufruf: scanlist [Option...]\n"
+                                     "\n"
+                                     "Optionen:\n"
+                                     "  -h, --help      diesen Hilfetext ausgeben.\n"
+                                     "  -V, --version   die Versionsnummer ausgeben.\n"
+                                     "\n"
+                                     "Fehler bitte an die Autoren melden.\n"
+                                     "\n";
+const std::string scanlist_help_fr = "Utilisation : scanlist [option...]\n"
+                                     "\n"
+                                     "Options :\n"
+                                     "  -h, --help      afficher ce message d'aide.\n"
+                                     "  -V, --version   afficher le numéro de version.\n"
+                                     "\n"
+                                     "Signalez les anomalies aux auteurs.\n"
+                                     "\n";
+const std::string scanlist_help_en = "Usage: scanlist [option...]\n"
+                                     "\n"
+                                     "Options:\n"
+                                     "  -h, --help      print this usage message.\n"
+                                     "  -V, --version   print version number.\n"
+                                     "\n"
+                                     "Report bugs to authors.\n"
+                                     "\n";
+
+// A console on standard input that answers as the script says.
+const std::string console = "path /proc/self/fd/0 kbtype=2 ";
+
+struct run_case {
+    const char *name;
+    std::string lang;
+    std::vector<std::string> argv;
+    std::optional<std::string> standin;
+    std::string out, err;
+    int status;
+    bool out_full = false; // standard output on a device that is always full
+};
+
+void PrintTo(const run_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const std::string no_space = error_text(ENOSPC);
+
+const run_case run_cases[] = {
+    // German
+    {"GermanVtfrontHelp", german, {"vtfront", "-h"}, {}, "", vtfront_help_de, 0},
+    {"GermanScanlistHelp", german, {"scanlist", "--help"}, {}, "", scanlist_help_de, 0},
+    {"GermanVtfrontVersion", german, {"vtfront", "-V"}, {}, "vtfront aus trivok 2.7.1\n", "", 0},
+    {"GermanScanlistVersion", german, {"scanlist", "-V"}, {}, "scanlist aus trivok 2.7.1\n", "", 0},
+    {"GermanRejectedOption",
+     german,
+     {"vtfront", "-x"},
+     {},
+     "",
+     "vtfront: invalid option -- 'x'\n" + vtfront_help_de,
+     64},
+    {"GermanNamedConsoleMissing",
+     german,
+     {"vtfront", "-C", "/dev/nothing"},
+     "",
+     "",
+     "/dev/nothing konnte nicht geöffnet werden\n",
+     1},
+    {"GermanNoConsole",
+     german,
+     {"scanlist"},
+     "",
+     "",
+     "Kein Dateideskriptor gefunden, der auf die Konsole verweist.\n",
+     1},
+    {"GermanNextFreeUnreadable",
+     german,
+     {"vtfront", "-n"},
+     console + "openqry=EBUSY",
+     "",
+     "vtfront: VT-Nummer konnte nicht gelesen werden: : " + error_text(EBUSY) + "\n",
+     2},
+    {"GermanTerminalStateLiteral",
+     german,
+     {"vtfront"},
+     console + "vtstate=EIO",
+     "",
+     "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
+     1},
+    {"GermanSerialWord", german, {"vtfront"}, console + "serial=0", "serial\n", "", 0},
+    {"GermanKeycodeFailure",
+     german,
+     {"scanlist"},
+     console + "keycode=identity sc0=EINVAL sc90=EIO",
+     "Einfache Scancodes xx (hex) und ihre Keycodes (dez)\n"
+     "0 ergibt einen Fehler; für 1-88 (0x01-0x58) ist der Keycode gleich dem Scancode\n"
+     "\n 0x58:   88  89",
+     "scanlist: Keycode für Scancode 0x5a konnte nicht ermittelt werden: ioctl KDGETKEYCODE: " +
+         error_text(EIO) + "\n",
+     1},
+    {"GermanWriteError",
+     german,
+     {"vtfront", "-V"},
+     {},
+     "",
+     "vtfront: Schreibfehler: " + no_space + "\n",
+     1,
+     true},
+    // French
+    {"FrenchVtfrontHelp", french, {"vtfront", "--help"}, {}, "", vtfront_help_fr, 0},
+    {"FrenchScanlistHelp", french, {"scanlist", "-h"}, {}, "", scanlist_help_fr, 0},
+    {"FrenchVtfrontVersion",
+     french,
+     {"vtfront", "--version"},
+     {},
+     "vtfront de trivok 2.7.1\n",
+     "",
+     0},
+    {"FrenchScanlistVersion", french, {"scanlist", "-V"}, {}, "scanlist de trivok 2.7.1\n", "", 0},
+    {"FrenchNamedConsoleMissing",
+     french,
+     {"vtfront", "--console=/dev/nothing"},
+     "",
+     "",
+     "Impossible d'ouvrir /dev/nothing\n",
+     1},
+    {"FrenchNoConsole",
+     french,
+     {"vtfront"},
+     "",
+     "",
+     "Impossible d'obtenir un descripteur de fichier désignant la console.\n",
+     1},
+    {"FrenchNextFreeUnreadable",
+     french,
+     {"vtfront", "-n"},
+     console + "openqry=EBUSY",
+     "",
+     "vtfront: Impossible de lire le numéro de VT : : " + error_text(EBUSY) + "\n",
+     2},
+    {"FrenchTerminalStateLiteral",
+     french,
+     {"vtfront"},
+     console + "vtstate=EIO",
+     "",
+     "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
+     1},
+    {"FrenchSerialWord", french, {"vtfront"}, console + "serial=0", "serial\n", "", 0},
+    {"FrenchKeycodeFailure",
+     french,
+     {"scanlist"},
+     console + "keycode=identity sc0=EINVAL sc90=EIO",
+     "Scancodes simples xx (hex) et leurs keycodes (déc)\n"
+     "0 donne une erreur ; pour 1-88 (0x01-0x58), le keycode est égal au scancode\n"
+     "\n 0x58:   88  89",
+     "scanlist: impossible d'obtenir le keycode du scancode 0x5a : ioctl KDGETKEYCODE: " +
+         error_text(EIO) + "\n",
+     1},
+    {"FrenchWriteError",
+     french,
+     {"scanlist", "-V"},
+     {},
+     "",
+     "scanlist: erreur d'écriture: " + no_space + "\n",
+     1,
+     true},
+    // A locale without a catalogue, and a locale that does not exist.
+    {"SpanishVtfrontHelp", spanish, {"vtfront", "-h"}, {}, "", vtfront_help_en, 0},
+    {"SpanishScanlistHelp", spanish, {"scanlist", "-h"}, {}, "", scanlist_help_en, 0},
+    {"SpanishVersion", spanish, {"vtfront", "-V"}, {}, "vtfront from trivok 2.7.1\n", "", 0},
+    {"SpanishNoConsole",
+     spanish,
+     {"vtfront"},
+     "",
+     "",
+     "Couldn't get a file descriptor referring to the console.\n",
+     1},
+    {"BogusVtfrontHelp", bogus, {"vtfront", "-h"}, {}, "", vtfront_help_en, 0},
+    {"BogusScanlistHelp", bogus, {"scanlist", "-h"}, {}, "", scanlist_help_en, 0},
+    {"BogusVersion", bogus, {"scanlist", "-V"}, {}, "scanlist from trivok 2.7.1\n", "", 0},
+    {"BogusNamedConsoleMissing",
+     bogus,
+     {"vtfront", "-C", "/dev/nothing"},
+     "",
+     "",
+     "Couldn't open /dev/nothing\n",
+     1},
+    {"BogusNextFreeUnreadable",
+     bogus,
+     {"vtfront", "-n"},
+     console + "openqry=EBUSY",
+     "",
+     "vtfront: Couldn't read VTNO: : " + error_text(EBUSY) + "\n",
+     2},
+};
+
+class InLocale : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        std::string reason = catalogue_unavailable();
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+    }
+
+    static result run_in(const std::string &lang, const std::vector<std::string> &argv,
+                         const std::optional<std::string> &standin = {})
+    {
+        options o = in_locale(lang, CATALOGUE_TREE);
+        o.standin = standin;
+        return run(tool(argv[0]), argv, o);
+    }
+};
+
+class TrivokInLocale : public InLocale, public testing::WithParamInterface<run_case> {};
+
+TEST_P(TrivokInLocale, PrintsTheTextsOfItsLanguage)
+{
+    const run_case &c = GetParam();
+    options o = in_locale(c.lang, CATALOGUE_TREE);
+    o.standin = c.standin;
+    if (c.out_full)
+        o.out = stream::of(stream::full);
+    result r = run(tool(c.argv[0]), c.argv, o);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TrivokInLocale, testing::ValuesIn(run_cases),
+                         [](const testing::TestParamInfo<run_case> &p) {
+                             return std::string(p.param.name);
+                         });
+
+// The rows of a help text: the option text and its padding, as printed in
+// the untranslated locale, must be the same in every language.
+std::vector<std::string> row_prefixes(const std::string &help, size_t column)
+{
+    std::vector<std::string> prefixes;
+    size_t start = 0;
+    while (start < help.size()) {
+        size_t end = help.find('\n', start);
+        std::string line = help.substr(start, end - start);
+        if (line.rfind("  -", 0) == 0)
+            prefixes.push_back(line.substr(0, column));
+        start = end + 1;
+    }
+    return prefixes;
+}
+
+TEST_F(InLocale, TranslatedDescriptionsDoNotMoveTheHelpColumn)
+{
+    // Two blanks, the longest option text filled up by two more, a blank:
+    // the descriptions start after the longest option text and five.
+    const std::map<std::string, size_t> columns = {{"vtfront", 20 + 5}, {"scanlist", 13 + 5}};
+    for (const auto &[program, column] : columns) {
+        SCOPED_TRACE(program);
+        std::string plain = run_in(bogus, {program, "-h"}).err;
+        for (const auto &lang : {german, french}) {
+            SCOPED_TRACE(lang);
+            std::string translated = run_in(lang, {program, "-h"}).err;
+            ASSERT_NE(translated, plain);
+            auto rows = row_prefixes(translated, column);
+            EXPECT_EQ(rows, row_prefixes(plain, column));
+            for (const auto &row : rows)
+                EXPECT_EQ(row.back(), ' ') << row;
+        }
+    }
+}
+
+// The table of scancodes keeps its row labels and entries; only the
+// header lines and the escaped title are translated.
+TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
+{
+    struct header_case {
+        const char *script; // what the keyboard answers
+        std::vector<std::pair<std::string, std::string>> de, fr;
+    };
+    const std::string title = "Plain scancodes xx (hex) versus keycodes (dec)\n";
+    const std::string escaped = "Escaped scancodes e0 xx (hex)\n";
+    const std::pair<std::string, std::string> title_de = {
+        title, "Einfache Scancodes xx (hex) und ihre Keycodes (dez)\n"};
+    const std::pair<std::string, std::string> title_fr = {
+        title, "Scancodes simples xx (hex) et leurs keycodes (déc)\n"};
+    const std::pair<std::string, std::string> escaped_de = {escaped,
+                                                            "Scancodes mit Präfix e0 xx (hex)\n"};
+    const std::pair<std::string, std::string> escaped_fr = {escaped,
+                                                            "Scancodes préfixés e0 xx (hex)\n"};
+    const header_case cases[] = {
+        {"keycode=identity sc0=EINVAL sc95=EINVAL",
+         {title_de,
+          {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
+           "0 ergibt einen Fehler; für 1-88 (0x01-0x58) ist der Keycode gleich dem Scancode\n"},
+          escaped_de},
+         {title_fr,
+          {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
+           "0 donne une erreur ; pour 1-88 (0x01-0x58), le keycode est égal au scancode\n"},
+          escaped_fr}},
+        {"keycode=identity sc10=EINVAL",
+         {title_de,
+          {"for 1-9 (0x01-0x09) scancode equals keycode\n",
+           "für 1-9 (0x01-0x09) ist der Keycode gleich dem Scancode\n"},
+          escaped_de},
+         {title_fr,
+          {"for 1-9 (0x01-0x09) scancode equals keycode\n",
+           "pour 1-9 (0x01-0x09), le keycode est égal au scancode\n"},
+          escaped_fr}},
+        {"keycode=identity sc88=7",
+         {title_de,
+          {"for 1-87 (0x01-0x57) scancode equals keycode\n",
+           "für 1-87 (0x01-0x57) ist der Keycode gleich dem Scancode\n"},
+          escaped_de},
+         {title_fr,
+          {"for 1-87 (0x01-0x57) scancode equals keycode\n",
+           "pour 1-87 (0x01-0x57), le keycode est égal au scancode\n"},
+          escaped_fr}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string script = console + c.script;
+        result plain = run_in(bogus, {"scanlist"}, script);
+        ASSERT_EQ(plain.status, 0);
+        for (const auto &[lang, replacements] :
+             {std::pair{german, c.de}, std::pair{french, c.fr}}) {
+            SCOPED_TRACE(lang);
+            std::string expected = plain.out;
+            for (const auto &[english, translated] : replacements) {
+                size_t at = expected.find(english);
+                ASSERT_NE(at, std::string::npos) << english;
+                expected.replace(at, english.size(), translated);
+            }
+            result r = run_in(lang, {"scanlist"}, script);
+            EXPECT_EQ(r.out, expected);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+        }
+    }
+}
+
+} // namespace
