@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <glob.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,6 +145,24 @@ TEST(Package, LintianFindsNoErrorOrWarning)
     EXPECT_EQ(r.out, "");
 }
 
+// The package's paths on this machine belong to one test at a time, also
+// across test runs of other build trees.
+struct machine_lock {
+    int fd = open("/run/lock/consoletools-package-test", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    machine_lock()
+    {
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            ADD_FAILURE() << "cannot take the package test's lock";
+    }
+    ~machine_lock()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    machine_lock(const machine_lock &) = delete;
+    machine_lock &operator=(const machine_lock &) = delete;
+};
+
 // Purges the package when it goes, whatever the test's outcome.
 struct installation {
     bool installed = false;
@@ -177,6 +197,7 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
     ASSERT_FALSE(deb.empty());
     std::vector<entry> entries = entries_of(deb_contents(deb));
 
+    machine_lock lock;
     if (is_installed()) {
         std::cout << "note: purging " << package << ", left installed by an earlier run\n";
         ASSERT_EQ(admin({"dpkg", "--purge", package}).status, 0);
