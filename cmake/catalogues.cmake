@@ -11,7 +11,7 @@ find_program(MSGMERGE_EXECUTABLE msgmerge REQUIRED)
 add_custom_target(pot)
 add_custom_target(update-po)
 
-# add_message_catalogue(DOMAIN name VERSION version TARGETS targets...)
+# add_message_catalogue(DOMAIN name VERSION version TARGETS targets... [TEST source])
 #
 # Called from a family's po/ folder, which holds LINGUAS (one language a
 # line), the template <domain>.pot and one <language>.po per language. The
@@ -19,11 +19,11 @@ add_custom_target(update-po)
 # keywords the family's frame.h defines: _ looks a text up, N_ marks one
 # that is looked up later. The compiled catalogues are laid out under
 # ${CMAKE_CURRENT_BINARY_DIR}/locale as under the catalogue directory
-# itself; the caller gets that folder in <domain>_catalogue_tree, the
-# extracted template in <domain>_template and the languages in
-# <domain>_languages.
+# itself. TEST gives the source of the family's catalogue test, built as
+# <domain>_catalogue_test; it gets the extracted template as TEMPLATE, the
+# po/ folder as PO_DIR and the compiled tree as CATALOGUE_TREE.
 function(add_message_catalogue)
-  cmake_parse_arguments(arg "" "DOMAIN;VERSION" "TARGETS" ${ARGN})
+  cmake_parse_arguments(arg "" "DOMAIN;VERSION;TEST" "TARGETS" ${ARGN})
   set(domain ${arg_DOMAIN})
   set(po_dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(bin_dir ${CMAKE_CURRENT_BINARY_DIR})
@@ -99,7 +99,12 @@ function(add_message_catalogue)
   add_dependencies(${domain}-update-po ${domain}-pot)
   add_dependencies(update-po ${domain}-update-po)
 
-  set(${domain}_catalogue_tree ${bin_dir}/locale PARENT_SCOPE)
-  set(${domain}_template ${template} PARENT_SCOPE)
-  set(${domain}_languages ${languages} PARENT_SCOPE)
+  if(BUILD_TESTING AND arg_TEST)
+    set(test ${domain}_catalogue_test)
+    add_tool_test(${test} ${arg_TEST} LABELS translations)
+    target_link_libraries(${test} PRIVATE catalogue_harness)
+    target_compile_definitions(${test} PRIVATE
+        TEMPLATE="${template}" PO_DIR="${po_dir}" CATALOGUE_TREE="${bin_dir}/locale")
+    add_dependencies(${test} ${domain}-catalogues)
+  endif()
 endfunction()

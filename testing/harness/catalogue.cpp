@@ -47,9 +47,9 @@ std::string catalogue_unavailable()
     if (!is_directory(CATALOGUE_DIR))
         return "the catalogue directory " + std::string(CATALOGUE_DIR) +
                " does not exist here, so nothing can be mounted on it";
-    for (const char *locale : {"de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8"})
+    for (const auto &locale : {german, french, spanish})
         if (!is_directory(std::string(TEST_LOCALE_DIR) + "/" + locale))
-            return std::string("the locale ") + locale +
+            return "the locale " + locale +
                    " was not generated (are the C library's locale sources installed?)";
     pid_t pid = fork();
     if (pid < 0)

@@ -9,6 +9,12 @@
 
 namespace harness {
 
+// The locales made for the tests, and a name no locale has.
+inline const std::string german = "de_DE.UTF-8";
+inline const std::string french = "fr_FR.UTF-8";
+inline const std::string spanish = "es_ES.UTF-8"; // no family has a catalogue for it
+inline const std::string bogus = "xx_YY.bogus";
+
 // Why a program cannot be run with the build's catalogues here (no root,
 // no private mount namespace, no generated locales), or empty when it can.
 std::string catalogue_unavailable();

@@ -58,15 +58,15 @@ struct keycode_range {
 };
 
 struct target {
-    bool is_fd;
     char path[256];
     int fd;
-    bool open_rw = true, open_w = true, open_r = true;
     int open_errno = ENOENT;
-    bool tty = true;
     answer kbtype, serial, vtstate, openqry, keycode, blkpg;
     keycode_range ranges[64];
     int range_count = 0;
+    bool is_fd;
+    bool open_rw = true, open_w = true, open_r = true;
+    bool tty = true;
 };
 
 target targets[32];
@@ -522,9 +522,13 @@ long syscall(long number, ...)
     if (number != SYS_pivot_root)
         return real_syscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 
+    // The call's two arguments are the paths, passed as longs.
+    // NOLINTBEGIN(performance-no-int-to-ptr)
+    const auto *new_root = reinterpret_cast<const char *>(a[0]);
+    const auto *put_old = reinterpret_cast<const char *>(a[1]);
+    // NOLINTEND(performance-no-int-to-ptr)
     char words[1024];
-    snprintf(words, sizeof words, "pivot_root \"%s\" \"%s\"", reinterpret_cast<const char *>(a[0]),
-             reinterpret_cast<const char *>(a[1]));
+    snprintf(words, sizeof words, "pivot_root \"%s\" \"%s\"", new_root, put_old);
     if (pivot_answer.value == unset)
         return finish(words, reply_error(pivot_answer));
     return finish(words, pivot_answer.value);

@@ -1,7 +1,7 @@
 // The console tools' catalogues: what the template holds, whether the
 // translations are complete, and what the tools print in a German, a
 // French and an untranslated locale.
-#include "catalogue.h"
+#include "catalogue_checks.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 
 using namespace harness;
 
@@ -79,79 +78,27 @@ const std::vector<std::string> formats = {
 
 const std::vector<std::string> languages = {"de", "fr"};
 
-std::map<std::string, po_message> by_id(const std::vector<po_message> &messages)
-{
-    std::map<std::string, po_message> found;
-    for (const auto &m : messages)
-        found[m.msgid] = m;
-    return found;
-}
-
 TEST(TrivokTemplate, HoldsEveryTranslatableTextAndNoOther)
 {
-    auto extracted = by_id(read_po(TEMPLATE));
-    for (const auto &text : translatable)
-        EXPECT_TRUE(extracted.count(text)) << "not extracted: \"" << text << "\"";
-    std::set<std::string> expected(translatable.begin(), translatable.end());
-    for (const auto &[id, message] : extracted)
-        EXPECT_TRUE(expected.count(id))
-            << "extracted but not meant for translation: \"" << id << "\"";
+    expect_extracted_exactly(TEMPLATE, translatable);
 }
 
 TEST(TrivokTemplate, LeavesTheUntranslatedTextsOut)
 {
-    auto extracted = by_id(read_po(TEMPLATE));
-    for (const auto &text : untranslated)
-        EXPECT_FALSE(extracted.count(text)) << "extracted: \"" << text << "\"";
+    expect_not_extracted(TEMPLATE, untranslated);
 }
 
 TEST(TrivokTemplate, MarksEveryFormatForChecking)
 {
-    auto extracted = by_id(read_po(TEMPLATE));
-    for (const auto &text : formats) {
-        ASSERT_TRUE(extracted.count(text)) << text;
-        EXPECT_TRUE(extracted[text].c_format) << "not marked c-format: \"" << text << "\"";
-    }
-}
-
-// The blanks and line feeds at either end of a text.
-std::string ends(const std::string &text)
-{
-    size_t first = text.find_first_not_of(" \n");
-    if (first == std::string::npos)
-        return text;
-    size_t last = text.find_last_not_of(" \n");
-    return text.substr(0, first) + "|" + text.substr(last + 1);
+    expect_marked_c_format(TEMPLATE, formats);
 }
 
 TEST(TrivokTranslations, TranslateEveryTextOfTheTemplateKeepingItsEnds)
 {
-    auto extracted = by_id(read_po(TEMPLATE));
-    for (const auto &language : languages) {
-        SCOPED_TRACE(language);
-        auto translated = by_id(read_po(std::string(PO_DIR) + "/" + language + ".po"));
-        for (const auto &[id, message] : extracted) {
-            auto found = translated.find(id);
-            if (found == translated.end()) {
-                ADD_FAILURE() << "missing: \"" << id << "\"";
-                continue;
-            }
-            const po_message &m = found->second;
-            EXPECT_FALSE(m.fuzzy) << id;
-            EXPECT_FALSE(m.msgstr.empty()) << id;
-            EXPECT_EQ(ends(m.msgstr), ends(id)) << id;
-        }
-        for (const auto &[id, message] : translated)
-            EXPECT_TRUE(extracted.count(id)) << "no longer in the sources: \"" << id << "\"";
-    }
+    expect_translations_complete(TEMPLATE, PO_DIR, languages);
 }
 
 // Runs of the built tools in real locales.
-
-const std::string german = "de_DE.UTF-8";
-const std::string french = "fr_FR.UTF-8";
-const std::string spanish = "es_ES.UTF-8"; // a real locale without a catalogue
-const std::string bogus = "xx_YY.bogus";   // a locale that does not exist
 
 const std::string vtfront_help_de = "Aufruf: vtfront [Option...]\n"
                                     "\n"
@@ -215,24 +162,9 @@ const std::string scanlist_help_en = "Usage: scanlist [option...]\n"
 // A console on standard input that answers as the script says.
 const std::string console = "path /proc/self/fd/0 kbtype=2 ";
 
-struct run_case {
-    const char *name;
-    std::string lang;
-    std::vector<std::string> argv;
-    std::optional<std::string> standin;
-    std::string out, err;
-    int status;
-    bool out_full = false; // standard output on a device that is always full
-};
-
-void PrintTo(const run_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 const std::string no_space = error_text(ENOSPC);
 
-const run_case run_cases[] = {
+const locale_run run_cases[] = {
     // German
     {"GermanVtfrontHelp", german, {"vtfront", "-h"}, {}, "", vtfront_help_de, 0},
     {"GermanScanlistHelp", german, {"scanlist", "--help"}, {}, "", scanlist_help_de, 0},
@@ -380,15 +312,8 @@ const run_case run_cases[] = {
      2},
 };
 
-class InLocale : public testing::Test {
+class InLocale : public catalogue_test {
   protected:
-    void SetUp() override
-    {
-        std::string reason = catalogue_unavailable();
-        if (!reason.empty())
-            GTEST_SKIP() << reason;
-    }
-
     static result run_in(const std::string &lang, const std::vector<std::string> &argv,
                          const std::optional<std::string> &standin = {})
     {
@@ -398,25 +323,14 @@ class InLocale : public testing::Test {
     }
 };
 
-class TrivokInLocale : public InLocale, public testing::WithParamInterface<run_case> {};
+class TrivokInLocale : public locale_runs {};
 
 TEST_P(TrivokInLocale, PrintsTheTextsOfItsLanguage)
 {
-    const run_case &c = GetParam();
-    options o = in_locale(c.lang, CATALOGUE_TREE);
-    o.standin = c.standin;
-    if (c.out_full)
-        o.out = stream::of(stream::full);
-    result r = run(tool(c.argv[0]), c.argv, o);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    expect_run(GetParam(), CATALOGUE_TREE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, TrivokInLocale, testing::ValuesIn(run_cases),
-                         [](const testing::TestParamInfo<run_case> &p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, TrivokInLocale, testing::ValuesIn(run_cases), locale_run_name);
 
 // The rows of a help text: the option text and its padding, as printed in
 // the untranslated locale, must be the same in every language.

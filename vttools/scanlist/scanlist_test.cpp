@@ -2,6 +2,7 @@
 // identity probe and the table walk, the program name and the exit-time
 // check of standard output.
 
+#include "../common/frame_cases.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -10,44 +11,31 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+namespace frame_cases {
+
+const profile program = {"scanlist", "  -h, --help      print this usage message.\n"
+                                     "  -V, --version   print version number.\n"};
+
+} // namespace frame_cases
+
 using namespace harness;
+using namespace frame_cases;
 
 namespace {
 
-std::string help_text(const std::string &name)
-{
-    return "Usage: " + name +
-           " [option...]\n"
-           "\n"
-           "Options:\n"
-           "  -h, --help      print this usage message.\n"
-           "  -V, --version   print version number.\n"
-           "\n"
-           "Report bugs to authors.\n"
-           "\n";
-}
-
 const std::string help = help_text("scanlist");
-const std::string version = "scanlist from trivok 2.7.1\n";
-const std::string no_console = "Couldn't get a file descriptor referring to the console.\n";
-const std::string write_error = "scanlist: write error: No space left on device\n";
+const std::string version = version_line("scanlist");
+const std::string write_error = write_error_line("scanlist");
 
 const std::string title = "Plain scancodes xx (hex) versus keycodes (dec)\n";
 const std::string full_prefix = "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n";
 const std::string escaped_title = "Escaped scancodes e0 xx (hex)\n";
 const std::string dash = "   -";
-
-// Standard input is a console whose keyboard answers as given.
-std::string keyboard(const std::string &answers)
-{
-    return "path /proc/self/fd/0 kbtype=2 " + answers + "\n";
-}
 
 std::string entry(unsigned keycode)
 {
@@ -98,14 +86,6 @@ std::vector<unsigned> span(unsigned from, unsigned to)
     return all;
 }
 
-std::vector<unsigned> join(std::initializer_list<std::vector<unsigned>> parts)
-{
-    std::vector<unsigned> all;
-    for (const auto &part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // The scancodes asked for, in order; every request must go out with the
 // keycode field cleared.
 std::vector<unsigned> asked(const std::vector<std::string> &log)
@@ -127,25 +107,12 @@ std::string failed_at(const std::string &scancode, const std::string &reason)
            ": ioctl KDGETKEYCODE: " + reason + "\n";
 }
 
-std::vector<std::string> with_name(const std::string &argv0, const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv = {argv0};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
-
-result run_scanlist(const std::vector<std::string> &args, const std::string &script, options o = {})
-{
-    o.standin = script;
-    return run(tool("scanlist"), with_name("scanlist", args), o);
-}
-
-const std::string identity = keyboard("keycode=identity");
+const std::string identity = stdin_console("keycode=identity");
 
 // The example table: scancode 0 refused, so the prefix 1 to 88 is taken
 // for granted; 89 answers 124, 90 to 94 answer 0, 95 is unknown.
 const std::string example_keyboard =
-    keyboard("keycode=identity sc0=EINVAL sc89=124 sc90-94=0 sc95=EINVAL");
+    stdin_console("keycode=identity sc0=EINVAL sc89=124 sc90-94=0 sc95=EINVAL");
 const std::string example_table = "Plain scancodes xx (hex) versus keycodes (dec)\n"
                                   "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
                                   "\n"
@@ -176,7 +143,7 @@ const std::string example_table = "Plain scancodes xx (hex) versus keycodes (dec
 
 TEST(ScanlistExample, TwentySevenLines)
 {
-    result r = run_scanlist({}, example_keyboard);
+    result r = run_tool({}, example_keyboard);
     EXPECT_EQ(r.out, example_table);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -204,7 +171,7 @@ class ScanlistTable : public ::testing::TestWithParam<table_case> {};
 TEST_P(ScanlistTable, ListsKeycodes)
 {
     const table_case &c = GetParam();
-    result r = run_scanlist({}, c.script);
+    result r = run_tool({}, c.script);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
@@ -217,34 +184,34 @@ INSTANTIATE_TEST_SUITE_P(
         // 0 to 88 probed, then 89 to 255: 256 requests, 88 not asked again.
         table_case{"whole_prefix_probed", identity, title + full_prefix + table(88), "", 0,
                    span(0, 255)},
-        table_case{"scancode_zero_failing", keyboard("keycode=identity sc0=EIO"),
+        table_case{"scancode_zero_failing", stdin_console("keycode=identity sc0=EIO"),
                    title + full_prefix + table(88), "", 0, join({{0}, span(89, 255)})},
-        table_case{"identity_end_1", keyboard("keycode=identity sc1=200"),
+        table_case{"identity_end_1", stdin_console("keycode=identity sc1=200"),
                    title + table(0, {{1, " 200"}}), "", 0, join({{0, 1}, span(1, 255)})},
-        table_case{"identity_end_1_by_refusal", keyboard("keycode=identity sc1=EINVAL"),
+        table_case{"identity_end_1_by_refusal", stdin_console("keycode=identity sc1=EINVAL"),
                    title + table(0, {{1, dash}}), "", 0, join({{0, 1}, span(1, 255)})},
-        table_case{"identity_end_10", keyboard("keycode=identity sc10=0"),
+        table_case{"identity_end_10", stdin_console("keycode=identity sc10=0"),
                    title + "for 1-9 (0x01-0x09) scancode equals keycode\n" +
                        table(8, {{10, "   0"}}),
                    "", 0, join({span(0, 10), span(10, 255)})},
-        table_case{"identity_end_16", keyboard("keycode=identity sc16=EINVAL"),
+        table_case{"identity_end_16", stdin_console("keycode=identity sc16=EINVAL"),
                    title + "for 1-15 (0x01-0x0f) scancode equals keycode\n" +
                        table(16, {{16, dash}}),
                    "", 0, join({span(0, 16), span(16, 255)})},
-        table_case{"identity_end_88", keyboard("keycode=identity sc88=99"),
+        table_case{"identity_end_88", stdin_console("keycode=identity sc88=99"),
                    title + "for 1-87 (0x01-0x57) scancode equals keycode\n" +
                        table(88, {{88, "  99"}}),
                    "", 0, join({span(0, 88), span(88, 255)})},
-        table_case{"every_scancode_unknown", keyboard("keycode=EINVAL"),
+        table_case{"every_scancode_unknown", stdin_console("keycode=EINVAL"),
                    title + full_prefix + table(88, dashes(89, 255)), "", 0,
                    join({{0}, span(89, 255)})},
         table_case{"wide_keycodes",
-                   keyboard("keycode=identity sc0=EINVAL sc89=1234 sc128=9999 sc200=65535 "
-                            "sc255=1000"),
+                   stdin_console("keycode=identity sc0=EINVAL sc89=1234 sc128=9999 sc200=65535 "
+                                 "sc255=1000"),
                    title + full_prefix +
                        table(88, {{89, " 1234"}, {128, " 9999"}, {200, " 65535"}, {255, " 1000"}}),
                    "", 0, join({{0}, span(89, 255)})},
-        table_case{"failure_within_a_row", keyboard("keycode=identity sc0=EINVAL sc100=EIO"),
+        table_case{"failure_within_a_row", stdin_console("keycode=identity sc0=EINVAL sc100=EIO"),
                    "Plain scancodes xx (hex) versus keycodes (dec)\n"
                    "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
                    "\n"
@@ -252,143 +219,81 @@ INSTANTIATE_TEST_SUITE_P(
                    " 0x60:   96  97  98  99",
                    failed_at("0x64", "Input/output error"), 1, join({{0}, span(89, 100)})},
         table_case{"failure_at_first_listed",
-                   keyboard("keycode=ENODEV"),
+                   stdin_console("keycode=ENODEV"),
                    title + full_prefix + "\n 0x58:   88",
                    failed_at("0x59", "No such device"),
                    1,
                    {0, 89}},
         table_case{
-            "failure_opening_escaped_rows", keyboard("keycode=identity sc0=EINVAL sc128=EIO"),
+            "failure_opening_escaped_rows", stdin_console("keycode=identity sc0=EINVAL sc128=EIO"),
             title + full_prefix + rows(88, 128) + "\n\nEscaped scancodes e0 xx (hex)\n\ne0 00: ",
             failed_at("0x80", "Input/output error"), 1, join({{0}, span(89, 128)})},
-        table_case{"failure_at_last", keyboard("keycode=identity sc0=EINVAL sc255=EBUSY"),
+        table_case{"failure_at_last", stdin_console("keycode=identity sc0=EINVAL sc255=EBUSY"),
                    title + full_prefix + rows(88, 255),
                    failed_at("0xff", "Device or resource busy"), 1, join({{0}, span(89, 255)})},
         // The probe's own failure goes unreported; the walk asks again.
-        table_case{"failure_after_probe_stopped_there", keyboard("keycode=identity sc10=EIO"),
+        table_case{"failure_after_probe_stopped_there", stdin_console("keycode=identity sc10=EIO"),
                    title + "for 1-9 (0x01-0x09) scancode equals keycode\n" + "\n 0x08:    8   9",
                    failed_at("0xa", "Input/output error"), 1, join({span(0, 10), {10}})}),
     [](const auto &test) { return std::string(test.param.name); });
 
 // Options: help, version and rejected options end the run where they stand.
 
-struct option_case {
-    const char *name;
-    std::vector<std::string> args;
-    std::string script;
-    std::string out, err;
-    int status;
-    bool searches = false; // whether the run gets as far as the console search
-};
-
-void PrintTo(const option_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class ScanlistOptions : public ::testing::TestWithParam<option_case> {};
 
 TEST_P(ScanlistOptions, EndsAsExpected)
 {
-    const option_case &c = GetParam();
-    result r = run_scanlist(c.args, c.script);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
-    if (c.searches) {
-        EXPECT_FALSE(lines_with(r.log, "open ").empty());
-    } else {
-        EXPECT_EQ(lines_with(r.log, "open "), std::vector<std::string>{});
-        EXPECT_EQ(lines_with(r.log, "isatty "), std::vector<std::string>{});
-        EXPECT_EQ(lines_with(r.log, "ioctl "), std::vector<std::string>{});
-    }
+    expect_option_case(GetParam());
 }
 
-const std::string invalid_x = "scanlist: invalid option -- 'x'\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ScanlistOptions,
-    ::testing::Values(option_case{"short_help", {"-h"}, identity, "", help, 0},
-                      option_case{"long_help", {"--help"}, identity, "", help, 0},
-                      option_case{"long_help_prefix", {"--h"}, identity, "", help, 0},
-                      option_case{"short_version", {"-V"}, identity, version, "", 0},
-                      option_case{"long_version", {"--version"}, identity, version, "", 0},
-                      option_case{"long_version_prefix", {"--v"}, identity, version, "", 0},
-                      option_case{"help_before_version", {"-h", "-V"}, identity, "", help, 0},
-                      option_case{"version_before_help", {"-V", "-h"}, identity, version, "", 0},
-                      option_case{"help_before_rejected", {"-h", "-x"}, identity, "", help, 0},
-                      option_case{"unknown_short", {"-x"}, identity, "", invalid_x + help, 64},
-                      option_case{
-                          "unknown_before_help", {"-x", "-h"}, identity, "", invalid_x + help, 64},
-                      option_case{"console_option_not_taken",
-                                  {"-C", "/dev/tty0"},
-                                  identity,
-                                  "",
-                                  "scanlist: invalid option -- 'C'\n" + help,
-                                  64},
-                      option_case{"unknown_long",
-                                  {"--bogus"},
-                                  identity,
-                                  "",
-                                  "scanlist: unrecognized option '--bogus'\n" + help,
-                                  64},
-                      option_case{"help_with_argument",
-                                  {"--help=all"},
-                                  identity,
-                                  "",
-                                  "scanlist: option '--help' doesn't allow an argument\n" + help,
-                                  64},
-                      option_case{"operands_ignored",
-                                  {"foo", "bar"},
-                                  identity,
-                                  title + full_prefix + table(88),
-                                  "",
-                                  0,
-                                  true},
-                      option_case{"no_console", {}, "", "", no_console, 1, true}),
-    [](const auto &test) { return std::string(test.param.name); });
-
-// The name under which the program was started.
-
-struct name_case {
-    const char *name;
-    std::vector<std::string> args;
-    std::string script;
-    std::string out, err;
-    int status;
+const std::vector<option_case> option_cases = {
+    {"long_help_prefix", {"--h"}, identity, "", help, 0},
+    {"long_version_prefix", {"--v"}, identity, version, "", 0},
+    {"console_option_not_taken",
+     {"-C", "/dev/tty0"},
+     identity,
+     "",
+     "scanlist: invalid option -- 'C'\n" + help,
+     64},
+    {"help_with_argument",
+     {"--help=all"},
+     identity,
+     "",
+     "scanlist: option '--help' doesn't allow an argument\n" + help,
+     64},
+    {"operands_ignored", {"foo", "bar"}, identity, title + full_prefix + table(88), "", 0, true},
+    {"no_console", {}, "", "", no_console, 1, true},
 };
 
-void PrintTo(const name_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
+INSTANTIATE_TEST_SUITE_P(Table, ScanlistOptions,
+                         ::testing::ValuesIn(join({frame_option_cases(identity), option_cases})),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+// The name under which the program was started.
 
 class ScanlistName : public ::testing::TestWithParam<name_case> {};
 
 TEST_P(ScanlistName, ShowsNameAsStarted)
 {
-    const name_case &c = GetParam();
-    options o;
-    o.standin = c.script;
-    result r = run(tool("scanlist"), with_name("keys", c.args), o);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    expect_name_case(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScanlistName,
-    ::testing::Values(name_case{"help", {"-h"}, identity, "", help_text("keys"), 0},
-                      name_case{"version", {"-V"}, identity, "keys from trivok 2.7.1\n", "", 0},
+    ::testing::Values(name_case{"help", "keys", {"-h"}, identity, "", help_text("keys"), 0},
+                      name_case{
+                          "version", "keys", {"-V"}, identity, "keys from trivok 2.7.1\n", "", 0},
                       name_case{"rejected",
+                                "keys",
                                 {"-x"},
                                 identity,
                                 "",
                                 "keys: invalid option -- 'x'\n" + help_text("keys"),
                                 64},
                       name_case{"walk_failure",
+                                "keys",
                                 {},
-                                keyboard("keycode=ENODEV"),
+                                stdin_console("keycode=ENODEV"),
                                 title + full_prefix + "\n 0x58:   88",
                                 "keys: failed to get keycode for scancode 0x59: ioctl "
                                 "KDGETKEYCODE: No such device\n",
@@ -401,7 +306,7 @@ TEST(ScanlistLink, ShowsTheLinkName)
     std::string link = dir.path + "/keylink";
     ASSERT_EQ(symlink(tool("scanlist").c_str(), link.c_str()), 0);
     options o;
-    o.standin = keyboard("keycode=ENODEV");
+    o.standin = stdin_console("keycode=ENODEV");
 
     result r = run(link, {link, "-h"}, o);
     EXPECT_EQ(r.err, help_text("keylink"));
@@ -420,73 +325,33 @@ TEST(ScanlistLink, ShowsTheLinkName)
 // At exit, standard output must show that the table left the process;
 // standard error is never checked.
 
-struct stream_case {
-    const char *name;
-    std::vector<std::string> args;
-    std::string script;
-    stream out, err;
-    bool ignore_sigpipe;
-    std::string expected_err; // when standard error is captured
-    int status;
-    int signal;
-};
-
-void PrintTo(const stream_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class ScanlistStreams : public ::testing::TestWithParam<stream_case> {};
 
 TEST_P(ScanlistStreams, ChecksStandardOutput)
 {
-    const stream_case &c = GetParam();
-    options o;
-    o.out = c.out;
-    o.err = c.err;
-    o.ignore_sigpipe = c.ignore_sigpipe;
-    result r = run_scanlist(c.args, c.script, o);
-    EXPECT_EQ(r.err, c.expected_err);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.signal, c.signal);
+    expect_stream_case(GetParam());
 }
 
-const stream captured = stream::of(stream::capture);
-const stream full = stream::of(stream::full);
-const stream closed = stream::of(stream::closed);
-const stream broken = stream::of(stream::broken_pipe);
-const std::string eio_at_100 = keyboard("keycode=identity sc0=EINVAL sc100=EIO");
+const std::string eio_at_100 = stdin_console("keycode=identity sc0=EINVAL sc100=EIO");
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ScanlistStreams,
-    ::testing::Values(
-        stream_case{"version_to_full", {"-V"}, identity, full, captured, false, write_error, 1, 0},
-        stream_case{"table_to_full", {}, identity, full, captured, false, write_error, 1, 0},
-        stream_case{"failure_with_full_output",
-                    {},
-                    eio_at_100,
-                    full,
-                    captured,
-                    false,
-                    failed_at("0x64", "Input/output error") + write_error,
-                    1,
-                    0},
-        stream_case{"help_with_full_output", {"-h"}, identity, full, captured, false, help, 0, 0},
-        stream_case{"rejected_with_full_output",
-                    {"-x"},
-                    identity,
-                    full,
-                    captured,
-                    false,
-                    invalid_x + help,
-                    64,
-                    0},
-        stream_case{"version_to_closed", {"-V"}, identity, closed, captured, false, "", 0, 0},
-        stream_case{"table_to_broken_pipe_ignored", {}, identity, broken, captured, true, "", 0, 0},
-        stream_case{"table_to_broken_pipe", {}, identity, broken, captured, false, "", -1, SIGPIPE},
-        stream_case{"help_to_full_error", {"-h"}, identity, captured, full, false, "", 0, 0},
-        stream_case{"rejected_to_full_error", {"-x"}, identity, captured, full, false, "", 64, 0},
-        stream_case{"failure_to_full_error", {}, eio_at_100, captured, full, false, "", 1, 0}),
-    [](const auto &test) { return std::string(test.param.name); });
+const std::vector<stream_case> stream_cases = {
+    {"table_to_full", {}, identity, full, captured, false, write_error, 1, 0},
+    {"failure_with_full_output",
+     {},
+     eio_at_100,
+     full,
+     captured,
+     false,
+     failed_at("0x64", "Input/output error") + write_error,
+     1,
+     0},
+    {"table_to_broken_pipe_ignored", {}, identity, broken, captured, true, "", 0, 0},
+    {"table_to_broken_pipe", {}, identity, broken, captured, false, "", -1, SIGPIPE},
+    {"failure_to_full_error", {}, eio_at_100, captured, full, false, "", 1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScanlistStreams,
+                         ::testing::ValuesIn(join({frame_stream_cases(identity), stream_cases})),
+                         [](const auto &test) { return std::string(test.param.name); });
 
 } // namespace

@@ -1,0 +1,113 @@
+#include "catalogue_checks.h"
+
+#include <map>
+#include <set>
+
+namespace harness {
+
+namespace {
+
+std::map<std::string, po_message> by_id(const std::vector<po_message> &messages)
+{
+    std::map<std::string, po_message> found;
+    for (const auto &m : messages)
+        found[m.msgid] = m;
+    return found;
+}
+
+// The blanks and line feeds at either end of a text.
+std::string ends(const std::string &text)
+{
+    size_t first = text.find_first_not_of(" \n");
+    if (first == std::string::npos)
+        return text;
+    size_t last = text.find_last_not_of(" \n");
+    return text.substr(0, first) + "|" + text.substr(last + 1);
+}
+
+} // namespace
+
+void expect_extracted_exactly(const std::string &template_path,
+                              const std::vector<std::string> &translatable)
+{
+    auto extracted = by_id(read_po(template_path));
+    for (const auto &text : translatable)
+        EXPECT_TRUE(extracted.count(text)) << "not extracted: \"" << text << "\"";
+    std::set<std::string> expected(translatable.begin(), translatable.end());
+    for (const auto &[id, message] : extracted)
+        EXPECT_TRUE(expected.count(id))
+            << "extracted but not meant for translation: \"" << id << "\"";
+}
+
+void expect_not_extracted(const std::string &template_path,
+                          const std::vector<std::string> &untranslated)
+{
+    auto extracted = by_id(read_po(template_path));
+    for (const auto &text : untranslated)
+        EXPECT_FALSE(extracted.count(text)) << "extracted: \"" << text << "\"";
+}
+
+void expect_marked_c_format(const std::string &template_path,
+                            const std::vector<std::string> &formats)
+{
+    auto extracted = by_id(read_po(template_path));
+    for (const auto &text : formats) {
+        ASSERT_TRUE(extracted.count(text)) << text;
+        EXPECT_TRUE(extracted[text].c_format) << "not marked c-format: \"" << text << "\"";
+    }
+}
+
+void expect_translations_complete(const std::string &template_path, const std::string &po_dir,
+                                  const std::vector<std::string> &languages)
+{
+    auto extracted = by_id(read_po(template_path));
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language);
+        std::string po = po_dir;
+        auto translated = by_id(read_po(po.append("/").append(language).append(".po")));
+        for (const auto &[id, message] : extracted) {
+            auto found = translated.find(id);
+            if (found == translated.end()) {
+                ADD_FAILURE() << "missing: \"" << id << "\"";
+                continue;
+            }
+            const po_message &m = found->second;
+            EXPECT_FALSE(m.fuzzy) << id;
+            EXPECT_FALSE(m.msgstr.empty()) << id;
+            EXPECT_EQ(ends(m.msgstr), ends(id)) << id;
+        }
+        for (const auto &[id, message] : translated)
+            EXPECT_TRUE(extracted.count(id)) << "no longer in the sources: \"" << id << "\"";
+    }
+}
+
+void PrintTo(const locale_run &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::string locale_run_name(const testing::TestParamInfo<locale_run> &p)
+{
+    return p.param.name;
+}
+
+void expect_run(const locale_run &c, const std::string &catalogue_tree)
+{
+    options o = in_locale(c.lang, catalogue_tree);
+    o.standin = c.standin;
+    if (c.out_full)
+        o.out = stream::of(stream::full);
+    result r = run(tool(c.argv[0]), c.argv, o);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+}
+
+void catalogue_test::SetUp()
+{
+    std::string reason = catalogue_unavailable();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+}
+
+} // namespace harness

@@ -1,0 +1,66 @@
+// What every family's catalogue test checks, given the family's own texts:
+// the template against the texts meant for translation, the translations
+// against the template, and runs of the built programs in a locale.
+#pragma once
+
+#include "catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// The template holds every one of these texts and no other.
+void expect_extracted_exactly(const std::string &template_path,
+                              const std::vector<std::string> &translatable);
+
+// The template holds none of these texts.
+void expect_not_extracted(const std::string &template_path,
+                          const std::vector<std::string> &untranslated);
+
+// The template holds each of these texts marked c-format, so that msgfmt
+// --check compares their directives with the translation's.
+void expect_marked_c_format(const std::string &template_path,
+                            const std::vector<std::string> &formats);
+
+// Each language's po_dir/<language>.po translates every text of the
+// template, none fuzzy or empty, each with the blanks and line feeds at
+// its ends kept, and holds no text the template has lost.
+void expect_translations_complete(const std::string &template_path, const std::string &po_dir,
+                                  const std::vector<std::string> &languages);
+
+// A run of a built program (argv[0] names it) in the locale lang, and what
+// it must print and return.
+struct locale_run {
+    const char *name;
+    std::string lang;
+    std::vector<std::string> argv;
+    std::optional<std::string> standin;
+    std::string out, err;
+    int status;
+    bool out_full = false; // standard output on a device that is always full
+};
+
+void PrintTo(const locale_run &c, std::ostream *os);
+
+// The case's own name, for a parameterised suite of runs.
+std::string locale_run_name(const testing::TestParamInfo<locale_run> &p);
+
+// Runs the case's program with the catalogues of catalogue_tree and
+// expects what it prints and returns to be what the case says.
+void expect_run(const locale_run &c, const std::string &catalogue_tree);
+
+// Skips its tests where the catalogues cannot be shown to a program.
+class catalogue_test : public testing::Test {
+  protected:
+    void SetUp() override;
+};
+
+// A suite of locale_run cases.
+class locale_runs : public catalogue_test, public testing::WithParamInterface<locale_run> {};
+
+} // namespace harness
