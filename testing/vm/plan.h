@@ -3,7 +3,43 @@
 // the wording of the report lines.
 #pragma once
 
+#include <string>
+
 namespace vm_plan {
+
+// Report lines carry bytes as lower-case hex, "-" for none, so that the
+// serial line cannot change them.
+inline std::string hex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (unsigned char c : bytes) {
+        s.push_back(digits[c >> 4]);
+        s.push_back(digits[c & 15]);
+    }
+    return s.empty() ? "-" : s;
+}
+
+inline bool unhex(const std::string &text, std::string &bytes)
+{
+    bytes.clear();
+    if (text == "-")
+        return true;
+    if (text.size() % 2)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int v = 0;
+        for (size_t j = i; j < i + 2; j++) {
+            char c = text[j];
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0)
+                return false;
+            v = v * 16 + d;
+        }
+        bytes.push_back(static_cast<char>(v));
+    }
+    return true;
+}
 
 struct keycode_change {
     unsigned scancode;

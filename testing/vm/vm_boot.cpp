@@ -376,17 +376,6 @@ bool run_qemu(const std::vector<std::string> &args)
     return true;
 }
 
-std::string hex(const std::string &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : bytes) {
-        s.push_back(digits[c >> 4]);
-        s.push_back(digits[c & 15]);
-    }
-    return s.empty() ? "-" : s;
-}
-
 void show_console(const std::string &path)
 {
     std::string log;
@@ -519,7 +508,7 @@ int main(int argc, char **argv)
     if (mode == "normal") {
         std::string after;
         read_file(prefix + "-parts.img", after);
-        results += "I parts_disk_unchanged " + hex(after == disk ? "yes" : "no") + "\n";
+        results += "I parts_disk_unchanged " + vm_plan::hex(after == disk ? "yes" : "no") + "\n";
     }
     results += "END\n";
     write_file(results_path(), results);

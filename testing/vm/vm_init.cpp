@@ -53,17 +53,6 @@ void say(const char *format, ...)
     va_end(ap);
 }
 
-std::string hex(const std::string &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : bytes) {
-        s.push_back(digits[c >> 4]);
-        s.push_back(digits[c & 15]);
-    }
-    return s.empty() ? "-" : s;
-}
-
 void emit(const std::string &line)
 {
     size_t done = 0;
@@ -79,7 +68,7 @@ void emit(const std::string &line)
 
 void info(const std::string &name, const std::string &text)
 {
-    emit("I " + name + " " + hex(text) + "\n");
+    emit("I " + name + " " + vm_plan::hex(text) + "\n");
 }
 
 std::string errno_word(int rc)
@@ -159,7 +148,8 @@ outcome run(const std::vector<std::string> &argv, int in_fd = -1,
 
 void record(const std::string &scene, const outcome &r)
 {
-    emit("R " + scene + " " + r.status + " " + hex(r.out) + " " + hex(r.err) + "\n");
+    emit("R " + scene + " " + r.status + " " + vm_plan::hex(r.out) + " " + vm_plan::hex(r.err) +
+         "\n");
 }
 
 // Runs `body` in a child of its own (for scenes that change the mount

@@ -1,5 +1,7 @@
 #include "vm_results.h"
 
+#include "plan.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,27 +10,6 @@
 namespace vm {
 
 namespace {
-
-bool unhex(const std::string &text, std::string &bytes)
-{
-    bytes.clear();
-    if (text == "-")
-        return true;
-    if (text.size() % 2)
-        return false;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        int v = 0;
-        for (size_t j = i; j < i + 2; j++) {
-            char c = text[j];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (d < 0)
-                return false;
-            v = v * 16 + d;
-        }
-        bytes.push_back(static_cast<char>(v));
-    }
-    return true;
-}
 
 boot load(const std::string &path)
 {
@@ -60,13 +41,13 @@ boot load(const std::string &path)
             words >> status >> out >> err;
             run r;
             r.status = status;
-            if (!unhex(out, r.out) || !unhex(err, r.err))
+            if (!vm_plan::unhex(out, r.out) || !vm_plan::unhex(err, r.err))
                 b.problem = "garbled line: " + line;
             b.runs[name] = r;
         } else if (kind == "I") {
             std::string text;
             words >> text;
-            if (!unhex(text, b.infos[name]))
+            if (!vm_plan::unhex(text, b.infos[name]))
                 b.problem = "garbled line: " + line;
         } else {
             b.problem = "unknown line: " + line;
