@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Message catalogues of a family: the template extracted from the family's
 # sources, one compiled catalogue per language, and their installation.
 include_guard(GLOBAL)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installation of the programs with their manual pages and bash completions,
 # and the Debian package that carries them (`cpack -G DEB` in the build tree).
 include_guard(GLOBAL)

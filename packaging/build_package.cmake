@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package from the sources in a tree of its own, as a
 # Debian packager would: no tests, the compiler of the tree under test and
 # the distribution's build flags (hardening included) from dpkg-buildflags.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bash completions: each tool's completion function, driven as bash
 // drives it on a Tab (COMP_WORDS, COMP_CWORD, COMP_LINE, COMP_POINT), offers
 // exactly the expected candidates. Devices come from a /dev and a /sys of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The manual pages: both formatters' lint finds nothing, each page renders,
 // describes every option its tool's help text names, sits in the section
 // that the help text points to, and quotes the messages the tool prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Debian package, as the package_build test made it: what it holds,
 // what it depends on, what lintian says of it, and, as root, that it
 // installs on this machine without touching another package's files, that

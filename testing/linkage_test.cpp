@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every program links the C library alone: its dynamic section names
 // libc.so.6 and no other shared library.
 

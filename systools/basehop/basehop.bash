@@ -1,4 +1,5 @@
 # bash completion for basehop                              -*- shell-script -*-
+# SPDX-License-Identifier: GPL-2.0-or-later
 
 _basehop()
 {

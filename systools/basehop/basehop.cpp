@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // basehop: make new_root the root filesystem and put the old root at put_old.
 
 #include "frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // basehop on the real kernel. The root pivot only ever runs inside a
 // private mount namespace that the child makes for itself before it starts
 // the tool, never on the test runner's own root. The exit-time check of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // basehop under the kernel stand-in: the frame, the raw argument count and
 // the one root-pivot call it makes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Command-line frame shared by the administration tools: catalogue set-up,
 // the single option scan, help and version texts, and the exit-time check
 // of the standard streams.

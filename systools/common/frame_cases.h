@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cases of the administration tools' command-line frame. The frame is the
 // same in every tool but for a few texts, so each tool's test program
 // defines its profile and instantiates these cases with it.

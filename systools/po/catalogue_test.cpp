@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The administration tools' catalogues: what the template holds, whether
 // the translations are complete, and what the tools print in a German, a
 // French and an untranslated locale.

@@ -1,4 +1,5 @@
 # bash completion for slicedrop                            -*- shell-script -*-
+# SPDX-License-Identifier: GPL-2.0-or-later
 
 # Whole disks, as the kernel lists them; partitions are not offered.
 _slicedrop_disks()

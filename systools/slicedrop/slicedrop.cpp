@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // slicedrop: tell the kernel to forget one partition of a disk. The disk
 // itself is only opened for reading; its partition table is not touched.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // slicedrop on the real kernel: a loop device over a sparse file, with
 // partitions that the test declares itself (the kernel reads no partition
 // table of a loop device), and plain files and missing paths as devices.

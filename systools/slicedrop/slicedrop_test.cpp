@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // slicedrop under the kernel stand-in: the frame, the argument count, the
 // order of open and number check, the number parser and the bytes of the
 // request that reaches the kernel.

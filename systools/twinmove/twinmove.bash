@@ -1,4 +1,5 @@
 # bash completion for twinmove                             -*- shell-script -*-
+# SPDX-License-Identifier: GPL-2.0-or-later
 
 _twinmove()
 {

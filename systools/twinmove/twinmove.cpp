@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // twinmove: exchange two paths atomically, in one kernel request.
 
 #include "frame.h"

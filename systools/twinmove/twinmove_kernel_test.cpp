@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // twinmove on the real kernel, in a temporary directory: what the two names
 // referred to really changes places, and nothing else moves.
 

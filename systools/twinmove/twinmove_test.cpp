@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // twinmove under the kernel stand-in: the frame, the operand count and the
 // one exchange request it makes.
 

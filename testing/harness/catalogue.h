@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running a built program in a real locale with the build's message
 // catalogues in place, and reading the catalogues' sources.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every family's catalogue test checks, given the family's own texts:
 // the template against the texts meant for translation, the translations
 // against the template, and runs of the built programs in a locale.

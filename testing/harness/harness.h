@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a built program as its own process, with the argument vector, the
 // standard descriptors and the environment a test chooses, and gives back
 // what it wrote, how it ended and, under the kernel stand-in, its requests.

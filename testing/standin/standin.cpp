@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A kernel stand-in for the tests: preloaded into a program under test, it
 // answers the program's console, disk, pivot and rename requests from a
 // script that the test writes, and logs every request in order.

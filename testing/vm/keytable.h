@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scancode table as scanlist must print it, formatted on the host from
 // the answers the guest's own KDGETKEYCODE requests got.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the guest and the host both need to know about the scenes: the
 // keycode changes that move the end of the keyboard's identity prefix, and
 // the wording of the report lines.

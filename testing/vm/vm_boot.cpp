@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Boots the test guest once and keeps what it reported.
 //
 //   vm_boot --mode normal|nokbd --out DIR --init PATH --tool NAME=PATH...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The first process of the test guest. It sets each scene up with kernel
 // requests of its own, runs the tool under test from /bin with its output
 // captured, and reports every run on the second serial line, one line each,

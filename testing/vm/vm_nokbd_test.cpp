@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // scanlist on a real kernel booted without a keyboard (i8042.nokbd), then
 // with a keyboard made through uinput that has no scancode table.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The five tools on a real kernel with an AT keyboard, virtual terminals and
 // three disks, checked against what the guest reported.
 

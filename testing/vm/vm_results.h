@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What one boot of the test guest reported, as the boot fixture kept it.
 #pragma once
 

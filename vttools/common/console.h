@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding a descriptor that refers to the Linux console with a keyboard.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Command-line frame shared by the console tools: catalogue set-up, the
 // option help table, the error reporter and the version line.
 #pragma once

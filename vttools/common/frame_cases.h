@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cases and test scaffolding of the console tools' command-line frame: help,
 // version and rejected options, the name started under and the exit-time
 // check of standard output. Each tool's test program defines its profile and

@@ -1,4 +1,5 @@
 # bash completion for scanlist                             -*- shell-script -*-
+# SPDX-License-Identifier: GPL-2.0-or-later
 
 _scanlist()
 {

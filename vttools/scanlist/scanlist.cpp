@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // scanlist: print the kernel's scancode-to-keycode table of the console
 // keyboard, leaving out the leading stretch where scancode equals keycode.
 

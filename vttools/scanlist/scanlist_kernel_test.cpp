@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // scanlist against the machine's own console, without the stand-in. No
 // keyboard is attached here, so the kernel refuses every scancode with
 // ENODEV: the probe takes the prefix 1 to 88 for granted and the walk stops

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // scanlist end to end under the kernel stand-in: options and help, the
 // identity probe and the table walk, the program name and the exit-time
 // check of standard output.

@@ -1,4 +1,5 @@
 # bash completion for vtfront                              -*- shell-script -*-
+# SPDX-License-Identifier: GPL-2.0-or-later
 
 # The devices that can be a console with a keyboard: the virtual terminals
 # and the names that lead to one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vtfront: print the foreground virtual terminal, "serial" for a serial
 // console, or with -n the first virtual terminal not yet allocated.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vtfront against the machine's own console, without the stand-in. Opening
 // a terminal changes what VT_OPENQRY answers, so these tests hold the
 // console lock and read the kernel's answer right before each run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vtfront end to end under the kernel stand-in: options and help, the
 // console search, the two queries, the program name and the exit-time check
 // of standard output.
