@@ -112,7 +112,13 @@ TEST_P(ManualPage, RendersWithItsNameAndSection)
     EXPECT_EQ(text.rfind(upper + "(" + p.section + ")", 0), 0U) << text.substr(0, 80);
     for (const char *heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
                                 "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"})
-        EXPECT_NE(text.find("\n" + std::string(heading) + "\n"), std::string::npos) << heading;
+    {
+        // Appended piece by piece: g++ 12 at -O3 sees a false overlap in "\n" + std::string.
+        std::string line = "\n";
+        line += heading;
+        line += '\n';
+        EXPECT_NE(text.find(line), std::string::npos) << heading;
+    }
     EXPECT_NE(text.find("\n       " + p.tool + " - "), std::string::npos) << "no NAME line";
 }
 
