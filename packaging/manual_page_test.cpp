@@ -111,8 +111,7 @@ TEST_P(ManualPage, RendersWithItsNameAndSection)
         upper += static_cast<char>(c - 'a' + 'A');
     EXPECT_EQ(text.rfind(upper + "(" + p.section + ")", 0), 0U) << text.substr(0, 80);
     for (const char *heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
-                                "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"})
-    {
+                                "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"}) {
         // Appended piece by piece: g++ 12 at -O3 sees a false overlap in "\n" + std::string.
         std::string line = "\n";
         line += heading;
