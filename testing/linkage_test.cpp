@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Every program links the C library alone: its dynamic section names
-// libc.so.6 and no other shared library.
+// libc.so.6 and no other shared library. The static build's programs name
+// none and have no loader, yet stay position-independent.
 
 #include "harness.h"
 
@@ -13,30 +14,63 @@ using namespace harness;
 
 namespace {
 
+const char *const programs[] = {"vtfront", "scanlist", "slicedrop", "basehop", "twinmove"};
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        found.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return found;
+}
+
+// The libraries that the dynamic section of the program asks for.
+std::vector<std::string> needed(const std::string &program)
+{
+    result r = run("/usr/bin/readelf", {"readelf", "-d", program});
+    EXPECT_EQ(r.status, 0) << "readelf (binutils) failed: " << r.err;
+    std::vector<std::string> names;
+    for (const auto &line : lines(r.out)) {
+        size_t open = line.find('['), close = line.rfind(']');
+        if (line.find("(NEEDED)") != std::string::npos && open != std::string::npos && close > open)
+            names.push_back(line.substr(open + 1, close - open - 1));
+    }
+    return names;
+}
+
 class Linkage : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(Linkage, NeedsOnlyTheCLibrary)
 {
-    result r = run("/usr/bin/readelf", {"readelf", "-d", tool(GetParam())});
-    ASSERT_EQ(r.status, 0) << "readelf (binutils) failed: " << r.err;
-    std::vector<std::string> needed;
-    size_t start = 0;
-    while (start < r.out.size()) {
-        size_t end = r.out.find('\n', start);
-        if (end == std::string::npos)
-            end = r.out.size();
-        std::string line = r.out.substr(start, end - start);
-        size_t open = line.find('['), close = line.rfind(']');
-        if (line.find("(NEEDED)") != std::string::npos && open != std::string::npos && close > open)
-            needed.push_back(line.substr(open + 1, close - open - 1));
-        start = end + 1;
-    }
-    EXPECT_EQ(needed, std::vector<std::string>{"libc.so.6"});
+    EXPECT_EQ(needed(tool(GetParam())), std::vector<std::string>{"libc.so.6"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Linkage,
-                         ::testing::Values("vtfront", "scanlist", "slicedrop", "basehop",
-                                           "twinmove"),
+TEST_P(Linkage, StaticBuildNeedsNothing)
+{
+    std::string program = std::string(STATIC_PROGRAM_DIR "/") + GetParam();
+    EXPECT_EQ(needed(program), std::vector<std::string>{});
+
+    result r = run("/usr/bin/readelf", {"readelf", "-h", "-l", "-W", program});
+    ASSERT_EQ(r.status, 0) << r.err;
+    bool pie = false, interpreter = false, dynamic = false;
+    for (const auto &line : lines(r.out)) {
+        pie |= line.find("Type:") != std::string::npos && line.find("DYN") != std::string::npos;
+        interpreter |= line.find(" INTERP ") != std::string::npos;
+        dynamic |= line.find(" DYNAMIC ") != std::string::npos;
+    }
+    EXPECT_TRUE(pie) << "not position-independent:\n" << r.out;
+    EXPECT_FALSE(interpreter) << "asks for a loader:\n" << r.out;
+    // A static PIE relocates itself from its own dynamic section.
+    EXPECT_TRUE(dynamic) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Linkage, ::testing::ValuesIn(programs),
                          [](const auto &test) { return std::string(test.param); });
 
 } // namespace

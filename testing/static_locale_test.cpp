@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The static build's programs say what the dynamic ones say, byte for byte,
+// untranslated and in German and French: linked statically, the C library
+// still finds the locale and binds the catalogue directory.
+
+#include "catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+struct run_case {
+    const char *name;
+    std::vector<std::string> argv;
+    bool translated; // a catalogue text appears, so the locale changes the output
+};
+
+const run_case cases[] = {
+    {"VtfrontVersion", {"vtfront", "-V"}, true},
+    {"VtfrontHelp", {"vtfront", "-h"}, true},
+    {"VtfrontNoConsole", {"vtfront", "-C", "/nonexistent"}, true},
+    {"ScanlistHelp", {"scanlist", "--help"}, true},
+    {"ScanlistRejectedOption", {"scanlist", "-x"}, true},
+    {"SlicedropHelp", {"slicedrop", "-h"}, true},
+    {"SlicedropNoDisk", {"slicedrop", "/nonexistent", "1"}, true},
+    {"SlicedropBadNumber", {"slicedrop", "/dev/null", "1x"}, true},
+    {"BasehopVersion", {"basehop", "--version"}, true},
+    {"BasehopBadUsage", {"basehop", "/"}, true},
+    {"BasehopRefused", {"basehop", "/nonexistent", "/nonexistent/old"}, true},
+    {"TwinmoveTooFew", {"twinmove", "a"}, true},
+    {"TwinmoveRefused", {"twinmove", "/nonexistent/a", "/nonexistent/b"}, true},
+};
+
+std::string catalogues_of(const std::string &program)
+{
+    return program == "vtfront" || program == "scanlist" ? TRIVOK_CATALOGUES : SEFRAX_CATALOGUES;
+}
+
+class StaticBuild : public ::testing::TestWithParam<run_case> {
+  protected:
+    void SetUp() override
+    {
+        std::string why = catalogue_unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+    }
+};
+
+void expect_same(const result &dynamic, const result &fixed, const std::string &where)
+{
+    EXPECT_EQ(fixed.out, dynamic.out) << where;
+    EXPECT_EQ(fixed.err, dynamic.err) << where;
+    EXPECT_EQ(fixed.status, dynamic.status) << where;
+    EXPECT_EQ(fixed.signal, 0) << where;
+}
+
+TEST_P(StaticBuild, SaysWhatTheDynamicBuildSays)
+{
+    const run_case &c = GetParam();
+    std::string program = c.argv[0];
+    std::string fixed = std::string(STATIC_PROGRAM_DIR "/") + program;
+
+    result untranslated = run(tool(program), c.argv);
+    expect_same(untranslated, run(fixed, c.argv), "in the C locale");
+    for (const auto &lang : {german, french}) {
+        options o = in_locale(lang, catalogues_of(program));
+        result dynamic = run(tool(program), c.argv, o);
+        expect_same(dynamic, run(fixed, c.argv, o), "in " + lang);
+        if (c.translated) {
+            EXPECT_NE(dynamic.out + dynamic.err, untranslated.out + untranslated.err)
+                << "nothing was translated in " << lang;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StaticBuild, ::testing::ValuesIn(cases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+} // namespace
