@@ -77,8 +77,9 @@ set(HARDENING_COMPILE_OPTIONS "${compile_options}" CACHE STRING
     "Compile options that harden the programs")
 set(HARDENING_LINK_OPTIONS "${link_options}" CACHE STRING "Link options that harden the programs")
 
+# A static build links its own position-independent way.
 check_pie_supported(LANGUAGES CXX)
-if(NOT DEFINED CMAKE_POSITION_INDEPENDENT_CODE)
+if(NOT DEFINED CMAKE_POSITION_INDEPENDENT_CODE AND NOT STATIC_PROGRAMS)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 endif()
 add_compile_options(${HARDENING_COMPILE_OPTIONS})
