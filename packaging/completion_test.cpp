@@ -219,15 +219,11 @@ TEST_P(Completion, OffersExactlyTheCandidates)
 
     std::vector<std::string> offered, set;
     bool in_options = false;
-    size_t start = 0;
-    while (start < r.out.size()) {
-        size_t end = r.out.find('\n', start);
-        std::string item = r.out.substr(start, end - start);
+    for (const auto &item : split_lines(r.out)) {
         if (item == marker)
             in_options = true;
         else
             (in_options ? set : offered).push_back(item);
-        start = end + 1;
     }
     EXPECT_TRUE(in_options) << r.out;
     std::vector<std::string> expected = c.candidates;

@@ -67,20 +67,6 @@ std::string squeezed(const std::string &text)
     return std::regex_replace(text, std::regex("[ \t\n]+"), " ");
 }
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 class ManualPage : public testing::TestWithParam<page> {
   protected:
     void SetUp() override
@@ -222,7 +208,7 @@ TEST_P(QuotedMessage, AppearsInThePageAsPrinted)
     std::vector<std::string> argv = {c.tool};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     result r = run(tool(c.tool), argv);
-    std::vector<std::string> printed = lines_of(c.from_stdout ? r.out : r.err);
+    std::vector<std::string> printed = split_lines(c.from_stdout ? r.out : r.err);
     ASSERT_GE(printed.size(), c.lines) << r.err;
 
     std::string page_text = squeezed(rendered(*p));

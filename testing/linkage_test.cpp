@@ -16,27 +16,13 @@ namespace {
 
 const char *const programs[] = {"vtfront", "scanlist", "slicedrop", "basehop", "twinmove"};
 
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> found;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        found.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return found;
-}
-
 // The libraries that the dynamic section of the program asks for.
 std::vector<std::string> needed(const std::string &program)
 {
     result r = run("/usr/bin/readelf", {"readelf", "-d", program});
     EXPECT_EQ(r.status, 0) << "readelf (binutils) failed: " << r.err;
     std::vector<std::string> names;
-    for (const auto &line : lines(r.out)) {
+    for (const auto &line : split_lines(r.out)) {
         size_t open = line.find('['), close = line.rfind(']');
         if (line.find("(NEEDED)") != std::string::npos && open != std::string::npos && close > open)
             names.push_back(line.substr(open + 1, close - open - 1));
@@ -59,7 +45,7 @@ TEST_P(Linkage, StaticBuildNeedsNothing)
     result r = run("/usr/bin/readelf", {"readelf", "-h", "-l", "-W", program});
     ASSERT_EQ(r.status, 0) << r.err;
     bool pie = false, interpreter = false, dynamic = false;
-    for (const auto &line : lines(r.out)) {
+    for (const auto &line : split_lines(r.out)) {
         pie |= line.find("Type:") != std::string::npos && line.find("DYN") != std::string::npos;
         interpreter |= line.find(" INTERP ") != std::string::npos;
         dynamic |= line.find(" DYNAMIC ") != std::string::npos;

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <stdexcept>
 
@@ -42,18 +44,55 @@ temp_dir::~temp_dir()
         FTW_DEPTH | FTW_PHYS);
 }
 
-std::string read_file(const std::string &path)
+namespace {
+
+std::string read_all(int fd)
 {
     std::string text;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
     char buffer[65536];
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
         text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+// Takes the stand-in's first line off the log; returns why the script was
+// not followed, or nothing.
+std::string check_standin_log(std::vector<std::string> &log)
+{
+    for (const auto &line : log)
+        if (line.starts_with("standin: broken script"))
+            return line;
+    if (log.empty() || log.front() != "standin loaded")
+        return "the stand-in was not loaded, so the program spoke to the real kernel";
+    log.erase(log.begin());
+    return {};
+}
+
+} // namespace
+
+std::string read_file(const std::string &path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text = read_all(fd);
     ::close(fd);
     return text;
+}
+
+std::vector<std::string> split_lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }
 
 void write_file(const std::string &path, const std::string &text)
@@ -82,8 +121,18 @@ std::string error_text(int number)
 
 namespace {
 
+// In the child: tells the parent over the report pipe which step of the
+// start failed, and ends.
+[[noreturn]] void start_failed(int report, const char *step, const std::string &what, int status)
+{
+    std::string text = std::string(step) + " " + what + ": " + strerror(errno);
+    ssize_t ignored = ::write(report, text.data(), text.size());
+    (void)ignored;
+    _exit(status);
+}
+
 // Points descriptor target of the child where s says; capture uses pipe_end.
-void place(const stream &s, int target, int pipe_end)
+void place(const stream &s, int target, int pipe_end, int report)
 {
     int fd = -1;
     switch (s.how) {
@@ -105,9 +154,10 @@ void place(const stream &s, int target, int pipe_end)
         break;
     }
     if (fd < 0)
-        _exit(125);
+        start_failed(report, "open", s.how == stream::path ? s.file : "a standard stream", 125);
     if (fd != target) {
-        dup2(fd, target);
+        if (dup2(fd, target) < 0)
+            start_failed(report, "dup2", std::to_string(target), 125);
         ::close(fd);
     }
 }
@@ -146,7 +196,8 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
     if (opts.standin) {
         std::string script_path = scratch.path + "/script";
         write_file(script_path, *opts.standin);
-        env.push_back("LD_PRELOAD=" + tool("standin"));
+        env.push_back("LD_PRELOAD=" +
+                      (opts.standin_library.empty() ? tool("standin") : opts.standin_library));
         env.push_back("STANDIN_SCRIPT=" + script_path);
         env.push_back("STANDIN_LOG=" + log_path);
     }
@@ -154,8 +205,11 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
     int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
     bool capture_out = opts.out.how == stream::capture || opts.out.how == stream::broken_pipe;
     bool capture_err = opts.err.how == stream::capture || opts.err.how == stream::broken_pipe;
+    // The report pipe closes at a successful exec and carries the reason
+    // of a failed one.
+    int report_pipe[2] = {-1, -1};
     if ((capture_out && pipe2(out_pipe, O_CLOEXEC) != 0) ||
-        (capture_err && pipe2(err_pipe, O_CLOEXEC) != 0))
+        (capture_err && pipe2(err_pipe, O_CLOEXEC) != 0) || pipe2(report_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     // A reader that has already gone away.
     if (opts.out.how == stream::broken_pipe) {
@@ -180,27 +234,37 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
         throw std::runtime_error("fork failed");
     if (pid == 0) {
         // The error stream is placed last so that failures above still reach it.
-        place(opts.in, 0, -1);
-        place(opts.out, 1, out_pipe[1]);
-        place(opts.err, 2, err_pipe[1]);
+        // The report pipe moves above every descriptor the program may see.
+        int report = fcntl(report_pipe[1], F_DUPFD_CLOEXEC, 1000);
+        if (report < 0)
+            _exit(123);
+        place(opts.in, 0, -1, report);
+        place(opts.out, 1, out_pipe[1], report);
+        place(opts.err, 2, err_pipe[1], report);
         signal(SIGPIPE, opts.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
-            _exit(124);
+            start_failed(report, "chdir", opts.cwd, 124);
         // Whatever the test runner left open stays out of the program, so
         // that its first descriptor is 3 however the test was started.
-        close_range(3, ~0U, 0);
-        if (opts.before_exec && !opts.before_exec())
-            _exit(126);
+        close_range(3, static_cast<unsigned>(report) - 1, 0);
+        close_range(static_cast<unsigned>(report) + 1, ~0U, 0);
+        if (opts.before_exec && !opts.before_exec()) {
+            errno = 0;
+            start_failed(report, "before_exec", "step", 126);
+        }
         execve(program.c_str(), args.data(), envp.data());
-        _exit(127);
+        start_failed(report, "execve", program, 127);
     }
 
     if (out_pipe[1] >= 0)
         ::close(out_pipe[1]);
     if (err_pipe[1] >= 0)
         ::close(err_pipe[1]);
+    ::close(report_pipe[1]);
     result r;
     drain(out_pipe[0], err_pipe[0], r.out, r.err);
+    r.start_error = read_all(report_pipe[0]);
+    ::close(report_pipe[0]);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus))
@@ -208,15 +272,13 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
     else if (WIFSIGNALED(wstatus))
         r.signal = WTERMSIG(wstatus);
 
-    std::string log = read_file(log_path);
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos)
-            end = log.size();
-        r.log.push_back(log.substr(start, end - start));
-        start = end + 1;
-    }
+    r.log = split_lines(read_file(log_path));
+    if (opts.standin && r.start_error.empty())
+        r.script_error = check_standin_log(r.log);
+    if (!r.start_error.empty())
+        ADD_FAILURE() << "cannot start " << program << ": " << r.start_error;
+    if (!r.script_error.empty() && !opts.script_may_fail)
+        ADD_FAILURE() << program << " under the stand-in: " << r.script_error;
     return r;
 }
 

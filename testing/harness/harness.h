@@ -4,8 +4,11 @@
 // what it wrote, how it ended and, under the kernel stand-in, its requests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,10 @@ struct stream {
 struct options {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
     std::optional<std::string> standin; // the stand-in's script, if any
+    std::string standin_library;        // another stand-in to preload (its own tests)
+    // A test of the stand-in itself: a broken or unloaded script is told in
+    // the result instead of failing the test.
+    bool script_may_fail = false;
     stream in = stream::of(stream::null);
     stream out = stream::of(stream::capture);
     stream err = stream::of(stream::capture);
@@ -50,9 +57,20 @@ struct result {
     int status = -1; // exit status, or -1 when ended by a signal
     int signal = 0;
     std::vector<std::string> log; // the stand-in's lines, in order
+    // Why the script was not followed: the stand-in's own reason, or that
+    // it was never loaded. Unless the test allows it, this fails the test.
+    std::string script_error;
+    // Why the program could not be started (the call, the path, the error);
+    // this always fails the test.
+    std::string start_error;
 };
 
-// Paths of the built programs and of the stand-in.
+// The exit status of a program that the stand-in stopped at a broken script.
+inline constexpr int broken_script_status = 120;
+
+// Paths of the built programs and of the stand-in. A run fails its test
+// when the program cannot be started, or when it was given a script that
+// the stand-in did not load or could not follow.
 std::string tool(const std::string &name);
 
 result run(const std::string &program, const std::vector<std::string> &argv,
@@ -70,10 +88,28 @@ struct temp_dir {
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
 
+// The lines of a text, without their line ends; a last line needs none.
+std::vector<std::string> split_lines(const std::string &text);
+
 // Lines of the log that begin with the given word ("open", "ioctl", ...).
 std::vector<std::string> lines_with(const std::vector<std::string> &log, const std::string &prefix);
 
 // The C library's text for an error number.
 std::string error_text(int number);
+
+// Case tables: every row has a label, which names its test and is what
+// gtest prints of it. A test file says `using harness::PrintTo;` beside its
+// case structs and instantiates with `harness::case_name`.
+template <typename T>
+requires requires(const T &c)
+{
+    std::string(c.label);
+}
+void PrintTo(const T &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+inline constexpr auto case_name = [](const auto &info) { return std::string(info.param.label); };
 
 } // namespace harness

@@ -28,6 +28,11 @@
 //   blkpg=0|E      BLKPG
 // Anything unset answers ENOTTY. Requests on descriptors the stand-in does
 // not know go to the real kernel, and are logged all the same.
+//
+// The first line of the log says the stand-in was loaded. A script line the
+// stand-in cannot follow (an unknown word, attribute, errno name or value,
+// or more targets, ranges or bytes than it holds) ends the program with
+// status 120, after a log line "standin: broken script: line N: why".
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -46,6 +51,12 @@
 namespace {
 
 constexpr int unset = -100000;
+constexpr int max_targets = 32;
+constexpr int max_ranges = 64;
+constexpr int max_fd = 1024;
+constexpr size_t max_script = 65536;
+constexpr const char *loaded_line = "standin loaded";
+constexpr const char *broken_prefix = "standin: broken script";
 
 struct answer {
     int value = unset;  // a number the request stores
@@ -54,31 +65,31 @@ struct answer {
 };
 
 struct keycode_range {
-    unsigned first, last;
+    unsigned first = 0, last = 0;
     answer reply;
 };
 
 struct target {
-    char path[256];
-    int fd;
+    char path[256] = {};
+    int fd = -1;
     int open_errno = ENOENT;
     answer kbtype, serial, vtstate, openqry, keycode, blkpg;
-    keycode_range ranges[64];
+    keycode_range ranges[max_ranges];
     int range_count = 0;
-    bool is_fd;
+    bool is_fd = false;
     bool open_rw = true, open_w = true, open_r = true;
     bool tty = true;
 };
 
-target targets[32];
-int target_count = 0;
-answer pivot_answer{.value = 0, .error = 0};
-answer rename_answer{.value = 0, .error = 0};
-bool passthrough = false;
-int dup_errno[1024]; // 0: dup of that descriptor is left to the kernel
+constinit target targets[max_targets];
+constinit int target_count = 0;
+constinit answer pivot_answer{.value = 0, .error = 0};
+constinit answer rename_answer{.value = 0, .error = 0};
+constinit bool passthrough = false;
+constinit int dup_errno[max_fd]; // 0: dup of that descriptor is left to the kernel
 
 // Descriptors the program opened on scripted paths.
-target *opened[1024];
+constinit target *opened[max_fd];
 
 template <typename F> F real(const char *name)
 {
@@ -121,23 +132,6 @@ const char *name_of_errno(int number)
     return "E?";
 }
 
-answer parse_answer(const char *text)
-{
-    answer a;
-    if (strcmp(text, "identity") == 0) {
-        a.identity = true;
-        return a;
-    }
-    for (const auto &e : errno_names)
-        if (strcmp(text, e.name) == 0) {
-            a.error = e.number;
-            return a;
-        }
-    a.value = atoi(text);
-    a.error = 0;
-    return a;
-}
-
 void log_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void log_line(const char *format, ...)
 {
@@ -164,41 +158,144 @@ void log_line(const char *format, ...)
     errno = saved;
 }
 
+// A script the stand-in cannot follow ends the program at once: a test run
+// against a misread script would pass or fail for the wrong reason. The
+// reason goes to the log, where the harness looks for it, and to standard
+// error.
+constexpr int broken_script_status = 120;
+int script_line = 0;
+
+[[noreturn]] void broken(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+bool parse_number(const char *text, int &number)
+{
+    char *end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (!*text || *end || errno || value < -2147483647L || value > 2147483647L)
+        return false;
+    number = static_cast<int>(value);
+    return true;
+}
+
+int parse_errno(const char *text)
+{
+    for (const auto &e : errno_names)
+        if (strcmp(text, e.name) == 0)
+            return e.number;
+    broken("unknown errno name '%s'", text);
+}
+
+// What a request answers: a number it stores, an errno name, or (for a
+// keycode) the scancode itself.
+answer parse_answer(const char *text, bool identity_allowed = false)
+{
+    answer a;
+    if (identity_allowed && strcmp(text, "identity") == 0) {
+        a.identity = true;
+        return a;
+    }
+    if (text[0] == 'E') {
+        a.error = parse_errno(text);
+        return a;
+    }
+    if (!parse_number(text, a.value))
+        broken("'%s' is neither a number nor an errno name", text);
+    a.error = 0;
+    return a;
+}
+
+void set_open_modes(target &t, const char *value)
+{
+    t.open_rw = t.open_w = t.open_r = false;
+    if (strcmp(value, "none") == 0)
+        return;
+    char modes[32];
+    if (snprintf(modes, sizeof modes, "%s", value) >= static_cast<int>(sizeof modes))
+        broken("open modes '%s' too long", value);
+    char *save = nullptr;
+    for (char *m = strtok_r(modes, ",", &save); m; m = strtok_r(nullptr, ",", &save)) {
+        if (strcmp(m, "rw") == 0)
+            t.open_rw = true;
+        else if (strcmp(m, "w") == 0)
+            t.open_w = true;
+        else if (strcmp(m, "r") == 0)
+            t.open_r = true;
+        else
+            broken("unknown open mode '%s'", m);
+    }
+}
+
+void add_range(target &t, const char *key, const char *value)
+{
+    if (t.range_count == max_ranges)
+        broken("more than %d scancode ranges", max_ranges);
+    keycode_range &r = t.ranges[t.range_count++];
+    const char *digits = key + 2;
+    char *end = nullptr;
+    if (*digits < '0' || *digits > '9')
+        broken("unknown attribute '%s'", key);
+    r.first = static_cast<unsigned>(strtoul(digits, &end, 10));
+    r.last = r.first;
+    if (*end == '-') {
+        digits = end + 1;
+        if (*digits < '0' || *digits > '9')
+            broken("bad scancode range '%s'", key);
+        r.last = static_cast<unsigned>(strtoul(digits, &end, 10));
+    }
+    if (*end || r.last < r.first)
+        broken("bad scancode range '%s'", key);
+    r.reply = parse_answer(value, true);
+}
+
 void set_attribute(target &t, const char *key, const char *value)
 {
-    if (strcmp(key, "open") == 0) {
-        t.open_rw = t.open_w = t.open_r = false;
-        char modes[32];
-        snprintf(modes, sizeof modes, "%s", value);
-        char *save = nullptr;
-        for (char *m = strtok_r(modes, ",", &save); m; m = strtok_r(nullptr, ",", &save)) {
-            t.open_rw |= strcmp(m, "rw") == 0;
-            t.open_w |= strcmp(m, "w") == 0;
-            t.open_r |= strcmp(m, "r") == 0;
+    struct answer_attribute {
+        const char *key;
+        answer target::*field;
+        bool identity_allowed;
+    };
+    static constexpr answer_attribute answers[] = {
+        {"kbtype", &target::kbtype, false},   {"serial", &target::serial, false},
+        {"vtstate", &target::vtstate, false}, {"openqry", &target::openqry, false},
+        {"keycode", &target::keycode, true},  {"blkpg", &target::blkpg, false},
+    };
+    for (const auto &a : answers)
+        if (strcmp(key, a.key) == 0) {
+            t.*a.field = parse_answer(value, a.identity_allowed);
+            return;
         }
-    } else if (strcmp(key, "open_errno") == 0) {
-        t.open_errno = parse_answer(value).error;
-    } else if (strcmp(key, "tty") == 0) {
-        t.tty = atoi(value) != 0;
-    } else if (strcmp(key, "kbtype") == 0) {
-        t.kbtype = parse_answer(value);
-    } else if (strcmp(key, "serial") == 0) {
-        t.serial = parse_answer(value);
-    } else if (strcmp(key, "vtstate") == 0) {
-        t.vtstate = parse_answer(value);
-    } else if (strcmp(key, "openqry") == 0) {
-        t.openqry = parse_answer(value);
-    } else if (strcmp(key, "keycode") == 0) {
-        t.keycode = parse_answer(value);
-    } else if (strcmp(key, "blkpg") == 0) {
-        t.blkpg = parse_answer(value);
-    } else if (strncmp(key, "sc", 2) == 0 && t.range_count < 64) {
-        keycode_range &r = t.ranges[t.range_count++];
-        char *dash = nullptr;
-        r.first = static_cast<unsigned>(strtoul(key + 2, &dash, 10));
-        r.last = *dash == '-' ? static_cast<unsigned>(strtoul(dash + 1, nullptr, 10)) : r.first;
-        r.reply = parse_answer(value);
-    }
+    if (strcmp(key, "open") == 0)
+        set_open_modes(t, value);
+    else if (strcmp(key, "open_errno") == 0)
+        t.open_errno = parse_errno(value);
+    else if (strcmp(key, "tty") == 0 && (strcmp(value, "0") == 0 || strcmp(value, "1") == 0))
+        t.tty = value[0] == '1';
+    else if (strcmp(key, "tty") == 0)
+        broken("tty=%s is neither 0 nor 1", value);
+    else if (strncmp(key, "sc", 2) == 0)
+        add_range(t, key, value);
+    else
+        broken("unknown attribute '%s'", key);
+}
+
+char *next_word(char *&save)
+{
+    return strtok_r(nullptr, " \t", &save);
+}
+
+char *needed_word(char *&save, const char *what, const char *command)
+{
+    char *word = next_word(save);
+    if (!word)
+        broken("'%s' wants %s", command, what);
+    return word;
+}
+
+void no_more_words(char *&save, const char *command)
+{
+    if (char *extra = next_word(save))
+        broken("unexpected '%s' after '%s'", extra, command);
 }
 
 void parse_line(char *line)
@@ -208,74 +305,121 @@ void parse_line(char *line)
     if (!word || word[0] == '#')
         return;
     if (strcmp(word, "passthrough") == 0) {
+        no_more_words(save, word);
         passthrough = true;
         return;
     }
-    char *arg = strtok_r(nullptr, " \t", &save);
-    if (!arg)
-        return;
-    if (strcmp(word, "pivot_root") == 0) {
-        pivot_answer = parse_answer(arg);
-        return;
-    }
-    if (strcmp(word, "renameat2") == 0) {
-        rename_answer = parse_answer(arg);
+    if (strcmp(word, "pivot_root") == 0 || strcmp(word, "renameat2") == 0) {
+        answer a = parse_answer(needed_word(save, "an answer", word));
+        no_more_words(save, word);
+        (word[0] == 'p' ? pivot_answer : rename_answer) = a;
         return;
     }
     if (strcmp(word, "dup") == 0) {
-        int fd = atoi(arg);
-        char *answer = strtok_r(nullptr, " \t", &save);
-        if (answer && fd >= 0 && fd < 1024)
-            dup_errno[fd] = parse_answer(answer).error;
+        int fd = -1;
+        const char *number = needed_word(save, "a descriptor", word);
+        if (!parse_number(number, fd) || fd < 0 || fd >= max_fd)
+            broken("bad descriptor '%s'", number);
+        dup_errno[fd] = parse_errno(needed_word(save, "an errno name", word));
+        no_more_words(save, word);
         return;
     }
-    if (target_count == 32)
-        return;
+    bool is_fd = strcmp(word, "fd") == 0;
+    if (!is_fd && strcmp(word, "path") != 0)
+        broken("unknown word '%s'", word);
+    char *arg = needed_word(save, is_fd ? "a descriptor" : "a path", word);
+    if (target_count == max_targets)
+        broken("more than %d targets", max_targets);
     target &t = targets[target_count++];
-    t.is_fd = strcmp(word, "fd") == 0;
-    if (t.is_fd)
-        t.fd = atoi(arg);
-    else
-        snprintf(t.path, sizeof t.path, "%s", arg);
-    while (char *pair = strtok_r(nullptr, " \t", &save)) {
+    t.is_fd = is_fd;
+    if (is_fd && (!parse_number(arg, t.fd) || t.fd < 0 || t.fd >= max_fd))
+        broken("bad descriptor '%s'", arg);
+    if (!is_fd && snprintf(t.path, sizeof t.path, "%s", arg) >= static_cast<int>(sizeof t.path))
+        broken("path longer than %zu bytes", sizeof t.path - 1);
+    while (char *pair = next_word(save)) {
         char *equals = strchr(pair, '=');
         if (!equals)
-            continue;
+            broken("'%s' is not attribute=value", pair);
         *equals = '\0';
         set_attribute(t, pair, equals + 1);
     }
 }
 
-// Run on first use rather than as a constructor, so that the tables above
-// are certain to have been initialised.
-void load_script()
+void resolve_real_functions()
 {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
     real_open = real<open_fn>("open");
     real_close = real<close_fn>("close");
     real_ioctl = real<ioctl_fn>("ioctl");
     real_isatty = real<isatty_fn>("isatty");
     real_syscall = real<syscall_fn>("syscall");
     real_dup = real<dup_fn>("dup");
+}
+
+// Run by the constructor below, or by the first request that comes before
+// it; the tables are constant-initialised, so either order finds them set.
+void load_script()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    resolve_real_functions();
+    // The harness fails a run whose log lacks this line: the preload did
+    // not happen, and the program spoke to the real kernel.
+    log_line("%s", loaded_line);
 
     const char *path = getenv("STANDIN_SCRIPT");
     if (!path)
         return;
-    static char text[65536];
+    static char text[max_script];
     int fd = real_open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    ssize_t length = read(fd, text, sizeof text - 1);
+        broken("cannot open %s: %s", path, strerror(errno));
+    ssize_t length = read(fd, text, sizeof text);
     real_close(fd);
-    if (length <= 0)
-        return;
+    if (length < 0)
+        broken("cannot read %s: %s", path, strerror(errno));
+    if (length == sizeof text)
+        broken("script longer than %zu bytes", sizeof text - 1);
     text[length] = '\0';
-    char *save = nullptr;
-    for (char *line = strtok_r(text, "\n", &save); line; line = strtok_r(nullptr, "\n", &save))
+    if (strlen(text) != static_cast<size_t>(length))
+        broken("a NUL byte in the script");
+    // Lines are numbered as the test wrote them, empty ones included.
+    for (char *line = text; *line;) {
+        char *end = strchr(line, '\n');
+        if (end)
+            *end = '\0';
+        script_line++;
         parse_line(line);
+        line = end ? end + 1 : line + strlen(line);
+    }
+    script_line = 0;
+}
+
+__attribute__((constructor)) void load_at_start()
+{
+    load_script();
+}
+
+void broken(const char *format, ...)
+{
+    char reason[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    if (script_line)
+        log_line("%s: line %d: %s", broken_prefix, script_line, reason);
+    else
+        log_line("%s: %s", broken_prefix, reason);
+    char message[700];
+    int length =
+        snprintf(message, sizeof message, "standin: script line %d: %s\n", script_line, reason);
+    if (length > 0) {
+        ssize_t ignored = write(2, message, strnlen(message, sizeof message));
+        (void)ignored;
+    }
+    _exit(broken_script_status);
 }
 
 target *target_of_path(const char *path)
@@ -288,7 +432,7 @@ target *target_of_path(const char *path)
 
 target *target_of_fd(int fd)
 {
-    if (fd >= 0 && fd < 1024 && opened[fd])
+    if (fd >= 0 && fd < max_fd && opened[fd])
         return opened[fd];
     for (int i = 0; i < target_count; i++)
         if (targets[i].is_fd && targets[i].fd == fd)
@@ -444,7 +588,7 @@ int open_common(const char *path, int flags, mode_t mode)
         return finish(words, -1);
     }
     int fd = real_open("/dev/null", access);
-    if (fd >= 0 && fd < 1024)
+    if (fd >= 0 && fd < max_fd)
         opened[fd] = t;
     return finish(words, fd);
 }
@@ -474,7 +618,7 @@ int open64(const char *path, int flags, ...)
 int close(int fd)
 {
     load_script();
-    if (fd >= 0 && fd < 1024)
+    if (fd >= 0 && fd < max_fd)
         opened[fd] = nullptr;
     char words[64];
     snprintf(words, sizeof words, "close %d", fd);

@@ -338,14 +338,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, TrivokInLocale, testing::ValuesIn(run_cases), loc
 std::vector<std::string> row_prefixes(const std::string &help, size_t column)
 {
     std::vector<std::string> prefixes;
-    size_t start = 0;
-    while (start < help.size()) {
-        size_t end = help.find('\n', start);
-        std::string line = help.substr(start, end - start);
+    for (const auto &line : harness::split_lines(help))
         if (line.rfind("  -", 0) == 0)
             prefixes.push_back(line.substr(0, column));
-        start = end + 1;
-    }
     return prefixes;
 }
 
