@@ -12,7 +12,8 @@ find_program(MSGMERGE_EXECUTABLE msgmerge REQUIRED)
 add_custom_target(pot)
 add_custom_target(update-po)
 
-# add_message_catalogue(DOMAIN name VERSION version TARGETS targets... [TEST source])
+# add_message_catalogue(DOMAIN name VERSION version TITLE title TARGETS targets...
+#                       [TEST source])
 #
 # Called from a family's po/ folder, which holds LINGUAS (one language a
 # line), the template <domain>.pot and one <language>.po per language. The
@@ -20,14 +21,20 @@ add_custom_target(update-po)
 # keywords the family's frame.h defines: _ looks a text up, N_ marks one
 # that is looked up later. The compiled catalogues are laid out under
 # ${CMAKE_CURRENT_BINARY_DIR}/locale as under the catalogue directory
-# itself. TEST gives the source of the family's catalogue test, built as
+# itself. TITLE is the first line of the template's header comment, saying
+# whose texts these are. TEST gives the source of the family's catalogue test, built as
 # <domain>_catalogue_test; it gets the extracted template as TEMPLATE, the
 # po/ folder as PO_DIR and the compiled tree as CATALOGUE_TREE.
 function(add_message_catalogue)
-  cmake_parse_arguments(arg "" "DOMAIN;VERSION;TEST" "TARGETS" ${ARGN})
+  cmake_parse_arguments(arg "" "DOMAIN;VERSION;TITLE;TEST" "TARGETS" ${ARGN})
   set(domain ${arg_DOMAIN})
   set(po_dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(bin_dir ${CMAKE_CURRENT_BINARY_DIR})
+  # What every template's header says: who holds the texts and where
+  # translators report a fault in them.
+  set(holder "the consoletools authors")
+  set(year 2026)
+  set(bugs_address "consoletools maintainers <maintainers@consoletools.example.org>")
 
   # Paths relative to the top, so the references in the template do not
   # depend on where the tree was checked out.
@@ -54,9 +61,13 @@ function(add_message_catalogue)
     COMMAND ${XGETTEXT_EXECUTABLE} --language=C++ --from-code=UTF-8
             --keyword --keyword=_ --keyword=N_ --add-comments=TRANSLATORS:
             --package-name=${domain} --package-version=${arg_VERSION}
-            "--msgid-bugs-address=consoletools authors" --output=${template} ${sources}
+            --copyright-holder=${holder}
+            --msgid-bugs-address=${bugs_address} --output=${template} ${sources}
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${template} -DTITLE=${arg_TITLE}
+            -DHOLDER=${holder} -DYEAR=${year}
+            -P ${PROJECT_SOURCE_DIR}/cmake/template_header.cmake
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    DEPENDS ${source_files}
+    DEPENDS ${source_files} ${PROJECT_SOURCE_DIR}/cmake/template_header.cmake
     COMMENT "Extracting the ${domain} template"
     VERBATIM)
 

@@ -20,6 +20,9 @@ int main(int argc, char **argv)
     };
     scan_options(argc, argv, long_options,
                  {
+                     // TRANSLATORS: %s is the program's name. new_root is
+                     // the directory that becomes the root, put_old the one
+                     // where the old root is put; translate both words.
                      .usage_line = N_(" %s [options] new_root put_old\n"),
                      .description = N_("Change the root filesystem.\n"),
                      .option_width = 16,
@@ -34,6 +37,11 @@ int main(int argc, char **argv)
 
     // The C library has no wrapper for this call; the paths go as typed.
     if (syscall(SYS_pivot_root, argv[1], argv[2]) < 0)
+        // TRANSLATORS: the first %s is the directory that was to become the
+        // root, the second the one where the old root was to be put. ": "
+        // and the system's error text follow. Quote the paths as your
+        // language quotes, and keep the words around them within 45
+        // columns.
         err(1, _("failed to change root from `%s' to `%s'"), argv[1], argv[2]);
     return 0;
 }

@@ -48,14 +48,20 @@ void print_help(const char *usage_line, const char *description, int option_widt
     fputs(description, stdout);
     fputs(_("\nOptions:\n"), stdout);
     // The help option comes first whatever the order of the option table.
-    printf("%-*s%s\n%-*s%s\n", option_width, " -h, --help", _("display this help"), option_width,
-           " -V, --version", _("display version"));
+    printf("%-*s%s\n%-*s%s\n", option_width, " -h, --help",
+           // TRANSLATORS: a help row; twinmove starts its descriptions in
+           // column 31, so keep each within 50 columns.
+           _("display this help"), option_width, " -V, --version",
+           // TRANSLATORS: a help row, within 50 columns.
+           _("display version"));
     printf(_("\nFor more details see %s.\n"), manual);
     exit(0);
 }
 
 void exit_try_help()
 {
+    // TRANSLATORS: %s is the program's name; quote the command as your
+    // language quotes a command the user types.
     fprintf(stderr, _("Try '%s --help' for more information.\n"), program_invocation_short_name);
     exit(1);
 }

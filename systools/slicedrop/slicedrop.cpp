@@ -67,6 +67,9 @@ int main(int argc, char **argv)
     };
     scan_options(argc, argv, long_options,
                  {
+                     // TRANSLATORS: %s is the program's name. The words in
+                     // angle brackets name the two operands and are
+                     // translated, as are those of the other tools.
                      .usage_line = N_(" %s <disk device> <partition number>\n"),
                      .description = N_("Tell the kernel to forget about a specified partition.\n"),
                      .option_width = 16,
@@ -75,6 +78,7 @@ int main(int argc, char **argv)
 
     // The raw count: a "--" is one of the three words.
     if (argc != 3) {
+        // TRANSLATORS: printed for any number of operands but two.
         warnx("%s", _("not enough arguments"));
         exit_try_help();
     }
@@ -83,8 +87,13 @@ int main(int argc, char **argv)
     // never looked at.
     int fd = open(argv[1], O_RDONLY);
     if (fd < 0)
+        // TRANSLATORS: %s is the device path; ": " and the system's error
+        // text follow.
         err(1, _("cannot open %s"), argv[1]);
 
+    // TRANSLATORS: followed by ": '", the number as typed and "'", and for a
+    // number out of range by ": " and the system's error text; within 31
+    // columns.
     uint32_t number = parse_u32_or_die(argv[2], _("invalid partition number argument"));
 
     blkpg_partition partition = {
@@ -101,6 +110,7 @@ int main(int argc, char **argv)
         .data = &partition,
     };
     if (ioctl(fd, BLKPG, &request) != 0)
+        // TRANSLATORS: ": " and the system's error text follow.
         err(1, "%s", _("failed to remove partition"));
     return 0;
 }

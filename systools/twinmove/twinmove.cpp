@@ -18,6 +18,9 @@ int main(int argc, char **argv)
     };
     scan_options(argc, argv, long_options,
                  {
+                     // TRANSLATORS: %s is the program's name. oldpath and
+                     // newpath name the two paths to be swapped; translate
+                     // both words.
                      .usage_line = N_(" %s [options] oldpath newpath\n"),
                      .description = N_("Atomically exchanges paths between two files.\n"),
                      .option_width = 30,
@@ -37,6 +40,9 @@ int main(int argc, char **argv)
     const char *oldpath = argv[optind];
     const char *newpath = argv[optind + 1];
     if (renameat2(AT_FDCWD, oldpath, AT_FDCWD, newpath, RENAME_EXCHANGE) != 0) {
+        // TRANSLATORS: the two paths in the order given; ": " and the
+        // system's error text follow. Quote the paths as your language
+        // quotes.
         warn(_("failed to exchange \"%s\" and \"%s\""), oldpath, newpath);
         return 1;
     }

@@ -20,6 +20,8 @@ constexpr std::array<const char *, 7> console_candidates = {
 
 [[noreturn]] void cannot_open(const char *path)
 {
+    // TRANSLATORS: printed alone on its line, without the program's name;
+    // %s is the device path.
     fprintf(stderr, _("Couldn't open %s"), path);
     fputc('\n', stderr);
     exit(1);
@@ -76,6 +78,7 @@ int acquire_console_fd(const char *path)
         if (is_a_console(fd))
             return fd;
 
+    // TRANSLATORS: printed alone on its line, without the program's name.
     fputs(_("Couldn't get a file descriptor referring to the console."), stderr);
     fputc('\n', stderr);
     exit(1);

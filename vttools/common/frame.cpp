@@ -33,6 +33,8 @@ void check_stdout()
     if (!stream_fails(stdout) || errno == EBADF || errno == EPIPE)
         return;
     int saved = errno;
+    // TRANSLATORS: printed after the program's name and ": "; ": " and the
+    // system's error text follow.
     fprintf(stderr, "%s: %s", program_invocation_short_name, _("write error"));
     if (saved > 0)
         fprintf(stderr, ": %s", strerror(saved));
@@ -52,6 +54,8 @@ void trivok_start()
 
 void usage(int status, const option_help *table)
 {
+    // TRANSLATORS: %s is the program's name. "option" names what may be
+    // given there and is translated; the options themselves are not.
     fprintf(stderr, _("Usage: %s [option...]\n"), program_invocation_short_name);
     fputc('\n', stderr);
     fprintf(stderr, "%s\n", _("Options:"));

@@ -38,12 +38,22 @@ unsigned probe_identity_end(int fd, kbkeycode &record)
 
 void print_header(unsigned identity_end)
 {
+    // TRANSLATORS: the first line of the table's header; "xx" stands for
+    // the two hexadecimal digits of the row labels below it. Keep each
+    // header line within 80 columns.
     fputs(_("Plain scancodes xx (hex) versus keycodes (dec)\n"), stdout);
-    if (identity_end == fixed_prefix_end)
+    if (identity_end == fixed_prefix_end) {
+        // TRANSLATORS: scancode 0 was refused, and the scancodes 1 to 88
+        // are taken to have their own number as keycode, so the table
+        // leaves them out. Within 80 columns.
         fputs(_("0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"), stdout);
-    else if (identity_end >= 2)
+    } else if (identity_end >= 2) {
+        // TRANSLATORS: the scancodes from 1 up to the number shown (at most
+        // 87, 0x57) have their own number as keycode, so the table leaves
+        // them out. Within 80 columns.
         printf(_("for 1-%d (0x01-0x%02x) scancode equals keycode\n"),
                static_cast<int>(identity_end - 1), identity_end - 1);
+    }
 }
 
 void print_table(int fd, kbkeycode &record, unsigned identity_end)
@@ -51,6 +61,8 @@ void print_table(int fd, kbkeycode &record, unsigned identity_end)
     for (unsigned i = identity_end & ~7U; i <= last_scancode; i++) {
         if (i == escaped_base) {
             fputs("\n\n", stdout);
+            // TRANSLATORS: the title of the rows of the scancodes that come
+            // with the prefix byte e0, labelled "e0 xx". Within 80 columns.
             fputs(_("Escaped scancodes e0 xx (hex)\n"), stdout);
             printf("\ne0 %02x: ", 0);
         } else if (i % 8 == 0) {
@@ -67,6 +79,10 @@ void print_table(int fd, kbkeycode &record, unsigned identity_end)
         else if (errno == EINVAL)
             fputs("   -", stdout);
         else
+            // TRANSLATORS: printed after "scanlist: " and followed by ": "
+            // and the system's error text; within 48 columns, so that the
+            // line fits on an 80-column console. KDGETKEYCODE names the
+            // request and stays as it is.
             trivok_error(1, errno, _("failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE"),
                          i);
     }

@@ -18,9 +18,16 @@ int main(int argc, char **argv)
     trivok_start();
 
     const option_help help[] = {
+        // TRANSLATORS: a help row. The descriptions of vtfront start in
+        // column 26 and those of scanlist in column 19; keep each within 55
+        // columns so that no row wraps on an 80-column console.
         {"-C, --console=DEV", _("the console device to be used.")},
+        // TRANSLATORS: a help row, within 55 columns; VT is a virtual
+        // terminal.
         {"-n, --next-available", _("print number of next unallocated VT.")},
+        // TRANSLATORS: a help row, within 55 columns.
         {"-V, --version", _("print version number.")},
+        // TRANSLATORS: a help row, within 55 columns.
         {"-h, --help", _("print this usage message.")},
         {nullptr, nullptr},
     };
@@ -55,8 +62,14 @@ int main(int argc, char **argv)
         // A successful query that finds no free terminal must not show
         // the error of some earlier, unrelated call.
         errno = 0;
-        if (ioctl(fd, VT_OPENQRY, &vtno) < 0 || vtno == -1)
+        if (ioctl(fd, VT_OPENQRY, &vtno) < 0 || vtno == -1) {
+            // TRANSLATORS: the number of the first free virtual terminal,
+            // asked for with -n. Printed after "vtfront: "; when the system
+            // gives a reason, ": " and its text follow directly, otherwise
+            // nothing does. Keep the trailing blank, add no colon of your
+            // own, and stay within 45 columns.
             trivok_error(2, errno, _("Couldn't read VTNO: "));
+        }
         printf("%d\n", vtno);
         return 0;
     }
