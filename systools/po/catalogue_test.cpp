@@ -103,9 +103,9 @@ TEST(SefraxTranslations, TranslateEveryTextOfTheTemplateKeepingItsEnds)
 // The option blocks: the untranslated option texts filled to the tool's
 // column, then the descriptions.
 const std::string block16_de = " -h, --help     diese Hilfe anzeigen\n"
-                               " -V, --version  Versionsinformation anzeigen\n";
+                               " -V, --version  Versionsinformationen anzeigen\n";
 const std::string block30_de = " -h, --help                   diese Hilfe anzeigen\n"
-                               " -V, --version                Versionsinformation anzeigen\n";
+                               " -V, --version                Versionsinformationen anzeigen\n";
 const std::string block16_fr = " -h, --help     afficher cette aide\n"
                                " -V, --version  afficher la version\n";
 const std::string block30_fr = " -h, --help                   afficher cette aide\n"
@@ -124,38 +124,38 @@ const std::string slicedrop_help_de = "\nAufruf:\n"
                                       block16_de +
                                       "\nWeitere Informationen finden Sie in slicedrop(8).\n";
 const std::string basehop_help_de = "\nAufruf:\n"
-                                    " basehop [Optionen] new_root put_old\n"
+                                    " basehop [Optionen] neue_Wurzel alte_Wurzel\n"
                                     "\n"
                                     "Wechselt das Wurzeldateisystem.\n"
                                     "\nOptionen:\n" +
                                     block16_de +
                                     "\nWeitere Informationen finden Sie in basehop(8).\n";
 const std::string twinmove_help_de = "\nAufruf:\n"
-                                     " twinmove [Optionen] oldpath newpath\n"
+                                     " twinmove [Optionen] alter_Pfad neuer_Pfad\n"
                                      "\n"
-                                     "Tauscht die Pfade zweier Dateien atomar aus.\n"
+                                     "Vertauscht die Pfade zweier Dateien atomar.\n"
                                      "\nOptionen:\n" +
                                      block30_de +
                                      "\nWeitere Informationen finden Sie in twinmove(1).\n";
 
-const std::string slicedrop_help_fr = "\nUtilisation :\n"
+const std::string slicedrop_help_fr = "\nUtilisation\u00a0:\n"
                                       " slicedrop <périphérique disque> <numéro de partition>\n"
                                       "\n"
                                       "Demande au noyau d'oublier la partition indiquée.\n"
-                                      "\nOptions :\n" +
+                                      "\nOptions\u00a0:\n" +
                                       block16_fr +
                                       "\nPour plus de détails, consultez slicedrop(8).\n";
-const std::string basehop_help_fr = "\nUtilisation :\n"
-                                    " basehop [options] new_root put_old\n"
+const std::string basehop_help_fr = "\nUtilisation\u00a0:\n"
+                                    " basehop [options] nouvelle_racine ancienne_racine\n"
                                     "\n"
                                     "Change le système de fichiers racine.\n"
-                                    "\nOptions :\n" +
+                                    "\nOptions\u00a0:\n" +
                                     block16_fr + "\nPour plus de détails, consultez basehop(8).\n";
-const std::string twinmove_help_fr = "\nUtilisation :\n"
-                                     " twinmove [options] oldpath newpath\n"
+const std::string twinmove_help_fr = "\nUtilisation\u00a0:\n"
+                                     " twinmove [options] ancien_chemin nouveau_chemin\n"
                                      "\n"
                                      "Échange de façon atomique les chemins de deux fichiers.\n"
-                                     "\nOptions :\n" +
+                                     "\nOptions\u00a0:\n" +
                                      block30_fr +
                                      "\nPour plus de détails, consultez twinmove(1).\n";
 
@@ -184,7 +184,7 @@ std::string try_help_de(const std::string &program)
 }
 std::string try_help_fr(const std::string &program)
 {
-    return "Saisissez « " + program + " --help » pour plus d'informations.\n";
+    return "Saisissez «\u00a0" + program + " --help\u00a0» pour plus d'informations.\n";
 }
 std::string try_help_en(const std::string &program)
 {
@@ -288,8 +288,7 @@ const locale_run run_cases[] = {
      {"basehop", "new", "old"},
      "pivot_root EBUSY\n",
      "",
-     "basehop: Wechsel des Wurzelverzeichnisses von „new“ nach „old“ fehlgeschlagen: " + busy +
-         "\n",
+     "basehop: Wurzeldateisystem nicht gewechselt (neu „new“, alt „old“): " + busy + "\n",
      1},
     {"GermanWriteError",
      german,
@@ -319,7 +318,7 @@ const locale_run run_cases[] = {
      {},
      "",
      "twinmove: „" + gone_a + "“ und „" + gone_b +
-         "“ konnten nicht ausgetauscht werden: " + no_entry + "\n",
+         "“ konnten nicht vertauscht werden: " + no_entry + "\n",
      1},
     // French
     {"FrenchSlicedropHelp", french, {"slicedrop", "--help"}, {}, slicedrop_help_fr, "", 0},
@@ -352,14 +351,14 @@ const locale_run run_cases[] = {
      {"slicedrop", "/dev/null", "12x"},
      {},
      "",
-     "slicedrop: numéro de partition non valable: '12x'\n",
+     "slicedrop: numéro de partition incorrect: '12x'\n",
      1},
     {"FrenchSlicedropOutOfRange",
      french,
      {"slicedrop", "/dev/null", " -1"},
      {},
      "",
-     "slicedrop: numéro de partition non valable: ' -1': " + out_of_range + "\n",
+     "slicedrop: numéro de partition incorrect: ' -1': " + out_of_range + "\n",
      1},
     {"FrenchSlicedropRefused",
      french,
@@ -373,15 +372,15 @@ const locale_run run_cases[] = {
      {"basehop", "--", "a", "b"},
      {},
      "",
-     "basehop: mauvaise utilisation\n" + try_help_fr("basehop"),
+     "basehop: utilisation incorrecte\n" + try_help_fr("basehop"),
      1},
     {"FrenchBasehopRefused",
      french,
      {"basehop", "new", "old"},
      "pivot_root EINVAL\n",
      "",
-     "basehop: impossible de changer la racine de « new » vers « old »: " + error_text(EINVAL) +
-         "\n",
+     "basehop: racine inchangée (nouvelle «\u00a0new\u00a0», ancienne «\u00a0old\u00a0»): " +
+         error_text(EINVAL) + "\n",
      1},
     {"FrenchWriteError",
      french,
@@ -410,7 +409,8 @@ const locale_run run_cases[] = {
      {"twinmove", gone_a, gone_b},
      {},
      "",
-     "twinmove: impossible d'échanger « " + gone_a + " » et « " + gone_b + " »: " + no_entry + "\n",
+     "twinmove: impossible d'échanger «\u00a0" + gone_a + "\u00a0» et «\u00a0" + gone_b +
+         "\u00a0»: " + no_entry + "\n",
      1},
     // A locale without a catalogue, and a locale that does not exist.
     {"SpanishSlicedropHelp", spanish, {"slicedrop", "-h"}, {}, slicedrop_help_en, "", 0},

@@ -112,17 +112,17 @@ const std::string vtfront_help_de = "Aufruf: vtfront [Option...]\n"
                                     "\n"
                                     "Fehler bitte an die Autoren melden.\n"
                                     "\n";
-const std::string vtfront_help_fr = "Utilisation : vtfront [option...]\n"
+const std::string vtfront_help_fr = "Utilisation\u00a0: vtfront [option...]\n"
                                     "\n"
-                                    "Options :\n"
+                                    "Options\u00a0:\n"
                                     "  -C, --console=DEV      le périphérique de console à "
                                     "utiliser.\n"
-                                    "  -n, --next-available   afficher le numéro du prochain "
-                                    "terminal virtuel non alloué.\n"
+                                    "  -n, --next-available   afficher le numéro du premier "
+                                    "terminal virtuel libre.\n"
                                     "  -V, --version          afficher le numéro de version.\n"
                                     "  -h, --help             afficher ce message d'aide.\n"
                                     "\n"
-                                    "Signalez les anomalies aux auteurs.\n"
+                                    "Signalez les bogues aux auteurs du programme.\n"
                                     "\n";
 const std::string vtfront_help_en = "Usage: vtfront [option...]\n"
                                     "\n"
@@ -143,13 +143,13 @@ const std::string scanlist_help_de = "Aufruf: scanlist [Option...]\n"
                                      "\n"
                                      "Fehler bitte an die Autoren melden.\n"
                                      "\n";
-const std::string scanlist_help_fr = "Utilisation : scanlist [option...]\n"
+const std::string scanlist_help_fr = "Utilisation\u00a0: scanlist [option...]\n"
                                      "\n"
-                                     "Options :\n"
+                                     "Options\u00a0:\n"
                                      "  -h, --help      afficher ce message d'aide.\n"
                                      "  -V, --version   afficher le numéro de version.\n"
                                      "\n"
-                                     "Signalez les anomalies aux auteurs.\n"
+                                     "Signalez les bogues aux auteurs du programme.\n"
                                      "\n";
 const std::string scanlist_help_en = "Usage: scanlist [option...]\n"
                                      "\n"
@@ -197,7 +197,7 @@ const locale_run run_cases[] = {
      {"vtfront", "-n"},
      console + "openqry=EBUSY",
      "",
-     "vtfront: VT-Nummer konnte nicht gelesen werden: : " + error_text(EBUSY) + "\n",
+     "vtfront: VT-Nummer konnte nicht gelesen werden : " + error_text(EBUSY) + "\n",
      2},
     {"GermanTerminalStateLiteral",
      german,
@@ -211,11 +211,10 @@ const locale_run run_cases[] = {
      german,
      {"scanlist"},
      console + "keycode=identity sc0=EINVAL sc90=EIO",
-     "Einfache Scancodes xx (hex) und ihre Keycodes (dez)\n"
-     "0 ergibt einen Fehler; für 1-88 (0x01-0x58) ist der Keycode gleich dem Scancode\n"
+     "Einfache Scancodes xx (hex) und ihre Tastencodes (dez)\n"
+     "0 ergibt einen Fehler; bei 1-88 (0x01-0x58) sind Tastencode und Scancode gleich\n"
      "\n 0x58:   88  89",
-     "scanlist: Keycode für Scancode 0x5a konnte nicht ermittelt werden: ioctl KDGETKEYCODE: " +
-         error_text(EIO) + "\n",
+     "scanlist: Scancode 0x5a: ioctl KDGETKEYCODE fehlgeschlagen: " + error_text(EIO) + "\n",
      1},
     {"GermanWriteError",
      german,
@@ -255,7 +254,7 @@ const locale_run run_cases[] = {
      {"vtfront", "-n"},
      console + "openqry=EBUSY",
      "",
-     "vtfront: Impossible de lire le numéro de VT : : " + error_text(EBUSY) + "\n",
+     "vtfront: Impossible de lire le numéro du VT libre : " + error_text(EBUSY) + "\n",
      2},
     {"FrenchTerminalStateLiteral",
      french,
@@ -269,11 +268,10 @@ const locale_run run_cases[] = {
      french,
      {"scanlist"},
      console + "keycode=identity sc0=EINVAL sc90=EIO",
-     "Scancodes simples xx (hex) et leurs keycodes (déc)\n"
-     "0 donne une erreur ; pour 1-88 (0x01-0x58), le keycode est égal au scancode\n"
+     "Scancodes simples xx (hex) et leurs codes de touche (déc)\n"
+     "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), le code de touche vaut le scancode\n"
      "\n 0x58:   88  89",
-     "scanlist: impossible d'obtenir le keycode du scancode 0x5a : ioctl KDGETKEYCODE: " +
-         error_text(EIO) + "\n",
+     "scanlist: scancode 0x5a\u00a0: échec de l'ioctl KDGETKEYCODE: " + error_text(EIO) + "\n",
      1},
     {"FrenchWriteError",
      french,
@@ -375,40 +373,40 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
     const std::string title = "Plain scancodes xx (hex) versus keycodes (dec)\n";
     const std::string escaped = "Escaped scancodes e0 xx (hex)\n";
     const std::pair<std::string, std::string> title_de = {
-        title, "Einfache Scancodes xx (hex) und ihre Keycodes (dez)\n"};
+        title, "Einfache Scancodes xx (hex) und ihre Tastencodes (dez)\n"};
     const std::pair<std::string, std::string> title_fr = {
-        title, "Scancodes simples xx (hex) et leurs keycodes (déc)\n"};
+        title, "Scancodes simples xx (hex) et leurs codes de touche (déc)\n"};
     const std::pair<std::string, std::string> escaped_de = {escaped,
-                                                            "Scancodes mit Präfix e0 xx (hex)\n"};
+                                                            "Erweiterte Scancodes e0 xx (hex)\n"};
     const std::pair<std::string, std::string> escaped_fr = {escaped,
-                                                            "Scancodes préfixés e0 xx (hex)\n"};
+                                                            "Scancodes étendus e0 xx (hex)\n"};
     const header_case cases[] = {
         {"keycode=identity sc0=EINVAL sc95=EINVAL",
          {title_de,
           {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
-           "0 ergibt einen Fehler; für 1-88 (0x01-0x58) ist der Keycode gleich dem Scancode\n"},
+           "0 ergibt einen Fehler; bei 1-88 (0x01-0x58) sind Tastencode und Scancode gleich\n"},
           escaped_de},
          {title_fr,
           {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
-           "0 donne une erreur ; pour 1-88 (0x01-0x58), le keycode est égal au scancode\n"},
+           "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), le code de touche vaut le scancode\n"},
           escaped_fr}},
         {"keycode=identity sc10=EINVAL",
          {title_de,
           {"for 1-9 (0x01-0x09) scancode equals keycode\n",
-           "für 1-9 (0x01-0x09) ist der Keycode gleich dem Scancode\n"},
+           "bei 1-9 (0x01-0x09) sind Tastencode und Scancode gleich\n"},
           escaped_de},
          {title_fr,
           {"for 1-9 (0x01-0x09) scancode equals keycode\n",
-           "pour 1-9 (0x01-0x09), le keycode est égal au scancode\n"},
+           "pour 1-9 (0x01-0x09), le code de touche vaut le scancode\n"},
           escaped_fr}},
         {"keycode=identity sc88=7",
          {title_de,
           {"for 1-87 (0x01-0x57) scancode equals keycode\n",
-           "für 1-87 (0x01-0x57) ist der Keycode gleich dem Scancode\n"},
+           "bei 1-87 (0x01-0x57) sind Tastencode und Scancode gleich\n"},
           escaped_de},
          {title_fr,
           {"for 1-87 (0x01-0x57) scancode equals keycode\n",
-           "pour 1-87 (0x01-0x57), le keycode est égal au scancode\n"},
+           "pour 1-87 (0x01-0x57), le code de touche vaut le scancode\n"},
           escaped_fr}},
     };
     for (const auto &c : cases) {
