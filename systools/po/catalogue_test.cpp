@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The administration tools' catalogues: what the template holds, whether
-// the translations are complete, and what the tools print in a German, a
-// French and an untranslated locale.
+// the translations are complete, and what the tools print in the locale
+// of each language and in an untranslated one.
 #include "catalogue_checks.h"
 #include "harness.h"
 
@@ -76,7 +76,7 @@ const std::vector<std::string> formats = {
     "failed to exchange \"%s\" and \"%s\"",
 };
 
-const std::vector<std::string> languages = {"de", "fr"};
+const std::vector<std::string> languages = read_linguas(PO_DIR);
 
 TEST(SefraxTemplate, HoldsEveryTranslatableTextAndNoOther)
 {
@@ -413,19 +413,19 @@ const locale_run run_cases[] = {
          "\u00a0»: " + no_entry + "\n",
      1},
     // A locale without a catalogue, and a locale that does not exist.
-    {"SpanishSlicedropHelp", spanish, {"slicedrop", "-h"}, {}, slicedrop_help_en, "", 0},
-    {"SpanishBasehopHelp", spanish, {"basehop", "-h"}, {}, basehop_help_en, "", 0},
-    {"SpanishTwinmoveHelp", spanish, {"twinmove", "-h"}, {}, twinmove_help_en, "", 0},
-    {"SpanishVersion", spanish, {"basehop", "-V"}, {}, "basehop from sefrax 2.40.4\n", "", 0},
-    {"SpanishSlicedropNoDigits",
-     spanish,
+    {"DutchSlicedropHelp", dutch, {"slicedrop", "-h"}, {}, slicedrop_help_en, "", 0},
+    {"DutchBasehopHelp", dutch, {"basehop", "-h"}, {}, basehop_help_en, "", 0},
+    {"DutchTwinmoveHelp", dutch, {"twinmove", "-h"}, {}, twinmove_help_en, "", 0},
+    {"DutchVersion", dutch, {"basehop", "-V"}, {}, "basehop from sefrax 2.40.4\n", "", 0},
+    {"DutchSlicedropNoDigits",
+     dutch,
      {"slicedrop", "/dev/null", "abc"},
      {},
      "",
      "slicedrop: invalid partition number argument: 'abc'\n",
      1},
-    {"SpanishExchangeRefused",
-     spanish,
+    {"DutchExchangeRefused",
+     dutch,
      {"twinmove", gone_a, gone_b},
      {},
      "",
@@ -467,5 +467,119 @@ TEST_P(SefraxInLocale, PrintsTheTextsOfItsLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SefraxInLocale, testing::ValuesIn(run_cases), locale_run_name);
+
+// The same runs in every language, expected as that language's catalogue
+// has them.
+
+std::string help(const catalogue &t, const std::string &usage, const std::string &program,
+                 const std::string &description, int column, const std::string &page)
+{
+    std::string help_row = " -h, --help";
+    std::string version_row = " -V, --version";
+    help_row.resize(column, ' ');
+    version_row.resize(column, ' ');
+    return t("\nUsage:\n") + t(usage, {program}) + "\n" + t(description) + t("\nOptions:\n") +
+           help_row + t("display this help") + "\n" + version_row + t("display version") + "\n" +
+           t("\nFor more details see %s.\n", {page});
+}
+
+std::string nothing(const catalogue &)
+{
+    return "";
+}
+
+const catalogue_run every_language_cases[] = {
+    {"SlicedropHelp",
+     {"slicedrop", "-h"},
+     {},
+     [](const catalogue &t) {
+         return help(t, " %s <disk device> <partition number>\n", "slicedrop",
+                     "Tell the kernel to forget about a specified partition.\n", 16,
+                     "slicedrop(8)");
+     },
+     nothing,
+     0},
+    {"BasehopHelp",
+     {"basehop", "--help"},
+     {},
+     [](const catalogue &t) {
+         return help(t, " %s [options] new_root put_old\n", "basehop",
+                     "Change the root filesystem.\n", 16, "basehop(8)");
+     },
+     nothing,
+     0},
+    {"TwinmoveHelp",
+     {"twinmove", "-h"},
+     {},
+     [](const catalogue &t) {
+         return help(t, " %s [options] oldpath newpath\n", "twinmove",
+                     "Atomically exchanges paths between two files.\n", 30, "twinmove(1)");
+     },
+     nothing,
+     0},
+    {"Version",
+     {"slicedrop", "--version"},
+     {},
+     [](const catalogue &t) {
+         return t("%s from %s\n", {"slicedrop", "sefrax 2.40.4"});
+     },
+     nothing,
+     0},
+    {"SlicedropCannotOpen",
+     {"slicedrop", gone_a, "1"},
+     {},
+     nothing,
+     [](const catalogue &t) {
+         return "slicedrop: " + t("cannot open %s", {gone_a}) + ": " + no_entry + "\n";
+     },
+     1},
+    {"SlicedropNoDigits",
+     {"slicedrop", "/dev/null", "abc"},
+     {},
+     nothing,
+     [](const catalogue &t) {
+         return "slicedrop: " + t("invalid partition number argument") + ": 'abc'\n";
+     },
+     1},
+    {"BasehopRefused",
+     {"basehop", "new", "old"},
+     "pivot_root EBUSY\n",
+     nothing,
+     [](const catalogue &t) {
+         return "basehop: " + t("failed to change root from `%s' to `%s'", {"new", "old"}) + ": " +
+                busy + "\n";
+     },
+     1},
+    {"TwinmoveTooFew",
+     {"twinmove", gone_a},
+     {},
+     nothing,
+     [](const catalogue &t) {
+         return "twinmove: " + t("too few arguments") + "\n" +
+                t("Try '%s --help' for more information.\n", {"twinmove"});
+     },
+     1},
+    {"TwinmoveExchangeRefused",
+     {"twinmove", gone_a, gone_b},
+     {},
+     nothing,
+     [](const catalogue &t) {
+         return "twinmove: " + t("failed to exchange \"%s\" and \"%s\"", {gone_a, gone_b}) + ": " +
+                no_entry + "\n";
+     },
+     1},
+};
+
+class SefraxInEveryLanguage : public language_runs {};
+
+TEST_P(SefraxInEveryLanguage, PrintsTheTextsOfItsCatalogue)
+{
+    expect_run(GetParam(), PO_DIR, CATALOGUE_TREE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SefraxInEveryLanguage,
+                         testing::Combine(testing::ValuesIn(languages_and_english(PO_DIR)),
+                                          testing::ValuesIn(every_language_cases)),
+                         language_run_name);
 
 } // namespace

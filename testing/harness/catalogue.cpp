@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <sstream>
 #include <stdexcept>
 
 namespace harness {
@@ -39,7 +42,43 @@ bool show_catalogues(const std::string &tree)
     return mount(tree.c_str(), CATALOGUE_DIR, nullptr, MS_BIND, nullptr) == 0;
 }
 
+// The words of a list, one or more a line, without its comments (from a
+// '#' to the end of the line).
+std::vector<std::string> words(const std::string &list)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line.substr(0, line.find('#')));
+        for (std::string word; in >> word;)
+            found.push_back(word);
+    }
+    return found;
+}
+
+// The locales the build makes for the tests, as LANG names them.
+std::vector<std::string> made_locales()
+{
+    std::vector<std::string> locales = words(TEST_LOCALES);
+    for (auto &locale : locales)
+        locale += ".UTF-8";
+    return locales;
+}
+
 } // namespace
+
+std::string test_locale(const std::string &language)
+{
+    // A catalogue named after a language alone ("de") is shown in the
+    // first locale of that language; one named after a country's variant
+    // ("pt_BR") only in that country's locale.
+    for (const auto &locale : made_locales()) {
+        std::string name = locale.substr(0, locale.find('.'));
+        if (name == language || name.rfind(language + "_", 0) == 0)
+            return locale;
+    }
+    return "";
+}
 
 std::string catalogue_unavailable()
 {
@@ -48,7 +87,7 @@ std::string catalogue_unavailable()
     if (!is_directory(CATALOGUE_DIR))
         return "the catalogue directory " + std::string(CATALOGUE_DIR) +
                " does not exist here, so nothing can be mounted on it";
-    for (const auto &locale : {german, french, spanish})
+    for (const auto &locale : made_locales())
         if (!is_directory(std::string(TEST_LOCALE_DIR) + "/" + locale))
             return "the locale " + locale +
                    " was not generated (are the C library's locale sources installed?)";
@@ -161,6 +200,59 @@ std::vector<po_message> read_po(const std::string &path)
     }
     finish();
     return messages;
+}
+
+std::vector<std::string> read_linguas(const std::string &po_dir)
+{
+    return words(read_file(po_dir + "/LINGUAS"));
+}
+
+catalogue read_catalogue(const std::string &po_path)
+{
+    catalogue c;
+    for (const auto &m : read_po(po_path))
+        if (!m.fuzzy && !m.msgstr.empty())
+            c.texts[m.msgid] = m.msgstr;
+    return c;
+}
+
+std::string catalogue::operator()(const std::string &msgid) const
+{
+    if (texts.empty())
+        return msgid;
+    auto found = texts.find(msgid);
+    if (found != texts.end())
+        return found->second;
+    ADD_FAILURE() << "not translated: \"" << msgid << "\"";
+    return msgid;
+}
+
+std::string catalogue::operator()(const std::string &msgid,
+                                  const std::vector<std::string> &args) const
+{
+    std::string format = (*this)(msgid);
+    std::string text;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); i++) {
+        if (format[i] != '%') {
+            text += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            text += '%';
+            i++;
+            continue;
+        }
+        // Flags, width and precision, then the conversion letter.
+        i = format.find_first_not_of("#0- +'.0123456789", i + 1);
+        if (i == std::string::npos || next == args.size()) {
+            ADD_FAILURE() << "more directives than arguments in \"" << format << "\"";
+            return text;
+        }
+        text += args[next++];
+    }
+    EXPECT_EQ(next, args.size()) << "fewer directives than arguments in \"" << format << "\"";
+    return text;
 }
 
 } // namespace harness

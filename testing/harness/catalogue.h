@@ -5,16 +5,21 @@
 
 #include "harness.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace harness {
 
-// The locales made for the tests, and a name no locale has.
+// Some of the locales made for the tests, and a name no locale has.
 inline const std::string german = "de_DE.UTF-8";
 inline const std::string french = "fr_FR.UTF-8";
-inline const std::string spanish = "es_ES.UTF-8"; // no family has a catalogue for it
+inline const std::string dutch = "nl_NL.UTF-8"; // no family has a catalogue for it
 inline const std::string bogus = "xx_YY.bogus";
+
+// The locale made for the tests in which a program speaks the language of
+// the catalogue <language>.po ("de", "pt_BR"), or empty when none was made.
+std::string test_locale(const std::string &language);
 
 // Why a program cannot be run with the build's catalogues here (no root,
 // no private mount namespace, no generated locales), or empty when it can.
@@ -36,5 +41,23 @@ struct po_message {
 // The messages of a .po or .pot file, without the header entry and
 // without obsolete entries.
 std::vector<po_message> read_po(const std::string &path);
+
+// The languages listed in po_dir/LINGUAS, in their order.
+std::vector<std::string> read_linguas(const std::string &po_dir);
+
+// The texts of one translation, looked up the way a program looks them up.
+// Without a translation file (English) every text stands for itself.
+struct catalogue {
+    std::map<std::string, std::string> texts;
+
+    // The translation of msgid; a text the catalogue lacks fails the test
+    // and comes back as it is.
+    std::string operator()(const std::string &msgid) const;
+    // The translation of the format msgid with each of its directives
+    // replaced by the next of args, in order.
+    std::string operator()(const std::string &msgid, const std::vector<std::string> &args) const;
+};
+
+catalogue read_catalogue(const std::string &po_path);
 
 } // namespace harness

@@ -104,6 +104,46 @@ void expect_run(const locale_run &c, const std::string &catalogue_tree)
     EXPECT_EQ(r.status, c.status);
 }
 
+void PrintTo(const catalogue_run &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::string language_run_name(const testing::TestParamInfo<language_run> &p)
+{
+    return std::get<0>(p.param) + "_" + std::get<1>(p.param).name;
+}
+
+std::vector<std::string> languages_and_english(const std::string &po_dir)
+{
+    std::vector<std::string> languages = read_linguas(po_dir);
+    languages.emplace_back("en");
+    return languages;
+}
+
+void expect_run(const language_run &r, const std::string &po_dir, const std::string &catalogue_tree)
+{
+    const auto &[language, c] = r;
+    bool english = language == "en";
+    std::string lang = english ? dutch : test_locale(language);
+    ASSERT_FALSE(lang.empty()) << "no locale is made for the tests in the language " << language;
+    catalogue texts;
+    if (!english) {
+        texts = read_catalogue(po_dir + "/" + language + ".po");
+        ASSERT_FALSE(texts.texts.empty()) << language;
+    }
+    options o = in_locale(lang, catalogue_tree);
+    o.standin = c.standin;
+    result got = run(tool(c.argv[0]), c.argv, o);
+    EXPECT_EQ(got.out, c.out(texts));
+    EXPECT_EQ(got.err, c.err(texts));
+    EXPECT_EQ(got.status, c.status);
+    // A translation that is no translation would pass unseen.
+    if (!english) {
+        EXPECT_NE(got.out + got.err, c.out(catalogue{}) + c.err(catalogue{}));
+    }
+}
+
 void catalogue_test::SetUp()
 {
     std::string reason = catalogue_unavailable();

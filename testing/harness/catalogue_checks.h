@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace harness {
@@ -55,6 +57,36 @@ std::string locale_run_name(const testing::TestParamInfo<locale_run> &p);
 // expects what it prints and returns to be what the case says.
 void expect_run(const locale_run &c, const std::string &catalogue_tree);
 
+// A run of a built program whose expected texts are made from a catalogue's
+// own texts, so that one case stands for every language; given the empty
+// catalogue, out and err give the untranslated texts.
+struct catalogue_run {
+    const char *name;
+    std::vector<std::string> argv;
+    std::optional<std::string> standin;
+    std::function<std::string(const catalogue &)> out, err;
+    int status;
+};
+
+void PrintTo(const catalogue_run &c, std::ostream *os);
+
+// A language and a run. The language "en" stands for the untranslated
+// texts, which a locale without a catalogue shows: so the cases are seen
+// to be right in English first.
+using language_run = std::tuple<std::string, catalogue_run>;
+
+// The languages of po_dir/LINGUAS, then "en".
+std::vector<std::string> languages_and_english(const std::string &po_dir);
+
+// The language and the case's name, for a parameterised suite of runs.
+std::string language_run_name(const testing::TestParamInfo<language_run> &p);
+
+// Runs the case's program in the test locale of the language with the
+// catalogues of catalogue_tree, and expects what it prints to be made of
+// the texts of po_dir/<language>.po.
+void expect_run(const language_run &r, const std::string &po_dir,
+                const std::string &catalogue_tree);
+
 // Skips its tests where the catalogues cannot be shown to a program.
 class catalogue_test : public testing::Test {
   protected:
@@ -63,5 +95,8 @@ class catalogue_test : public testing::Test {
 
 // A suite of locale_run cases.
 class locale_runs : public catalogue_test, public testing::WithParamInterface<locale_run> {};
+
+// A suite of catalogue_run cases in every language.
+class language_runs : public catalogue_test, public testing::WithParamInterface<language_run> {};
 
 } // namespace harness

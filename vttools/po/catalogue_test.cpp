@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The console tools' catalogues: what the template holds, whether the
-// translations are complete, and what the tools print in a German, a
-// French and an untranslated locale.
+// translations are complete, and what the tools print in the locale of
+// each language and in an untranslated one.
 #include "catalogue_checks.h"
 #include "harness.h"
 
@@ -77,7 +77,7 @@ const std::vector<std::string> formats = {
     "failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE",
 };
 
-const std::vector<std::string> languages = {"de", "fr"};
+const std::vector<std::string> languages = read_linguas(PO_DIR);
 
 TEST(TrivokTemplate, HoldsEveryTranslatableTextAndNoOther)
 {
@@ -282,11 +282,11 @@ const locale_run run_cases[] = {
      1,
      true},
     // A locale without a catalogue, and a locale that does not exist.
-    {"SpanishVtfrontHelp", spanish, {"vtfront", "-h"}, {}, "", vtfront_help_en, 0},
-    {"SpanishScanlistHelp", spanish, {"scanlist", "-h"}, {}, "", scanlist_help_en, 0},
-    {"SpanishVersion", spanish, {"vtfront", "-V"}, {}, "vtfront from trivok 2.7.1\n", "", 0},
-    {"SpanishNoConsole",
-     spanish,
+    {"DutchVtfrontHelp", dutch, {"vtfront", "-h"}, {}, "", vtfront_help_en, 0},
+    {"DutchScanlistHelp", dutch, {"scanlist", "-h"}, {}, "", scanlist_help_en, 0},
+    {"DutchVersion", dutch, {"vtfront", "-V"}, {}, "vtfront from trivok 2.7.1\n", "", 0},
+    {"DutchNoConsole",
+     dutch,
      {"vtfront"},
      "",
      "",
@@ -331,6 +331,78 @@ TEST_P(TrivokInLocale, PrintsTheTextsOfItsLanguage)
 
 INSTANTIATE_TEST_SUITE_P(Runs, TrivokInLocale, testing::ValuesIn(run_cases), locale_run_name);
 
+// The same runs in every language, expected as that language's catalogue
+// has them.
+
+std::string vtfront_help(const catalogue &t)
+{
+    return t("Usage: %s [option...]\n", {"vtfront"}) + "\n" + t("Options:") + "\n" +
+           "  -C, --console=DEV      " + t("the console device to be used.") + "\n" +
+           "  -n, --next-available   " + t("print number of next unallocated VT.") + "\n" +
+           "  -V, --version          " + t("print version number.") + "\n" +
+           "  -h, --help             " + t("print this usage message.") + "\n" + "\n" +
+           t("Report bugs to authors.\n") + "\n";
+}
+
+std::string scanlist_help(const catalogue &t)
+{
+    return t("Usage: %s [option...]\n", {"scanlist"}) + "\n" + t("Options:") + "\n" +
+           "  -h, --help      " + t("print this usage message.") + "\n" + "  -V, --version   " +
+           t("print version number.") + "\n" + "\n" + t("Report bugs to authors.\n") + "\n";
+}
+
+std::string nothing(const catalogue &)
+{
+    return "";
+}
+
+const catalogue_run every_language_cases[] = {
+    {"VtfrontHelp", {"vtfront", "-h"}, {}, nothing, vtfront_help, 0},
+    {"ScanlistHelp", {"scanlist", "--help"}, {}, nothing, scanlist_help, 0},
+    {"Version",
+     {"scanlist", "-V"},
+     {},
+     [](const catalogue &t) {
+         return t("%s from %s\n", {"scanlist", "trivok 2.7.1"});
+     },
+     nothing,
+     0},
+    {"NextFreeUnreadable",
+     {"vtfront", "-n"},
+     console + "openqry=EBUSY",
+     nothing,
+     [](const catalogue &t) {
+         return "vtfront: " + t("Couldn't read VTNO: ") + ": " + error_text(EBUSY) + "\n";
+     },
+     2},
+    {"KeycodeFailure",
+     {"scanlist"},
+     console + "keycode=identity sc0=EINVAL sc90=EIO",
+     [](const catalogue &t) {
+         return t("Plain scancodes xx (hex) versus keycodes (dec)\n") +
+                t("0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n") +
+                "\n 0x58:   88  89";
+     },
+     [](const catalogue &t) {
+         return "scanlist: " +
+                t("failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE", {"5a"}) + ": " +
+                error_text(EIO) + "\n";
+     },
+     1},
+};
+
+class TrivokInEveryLanguage : public language_runs {};
+
+TEST_P(TrivokInEveryLanguage, PrintsTheTextsOfItsCatalogue)
+{
+    expect_run(GetParam(), PO_DIR, CATALOGUE_TREE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TrivokInEveryLanguage,
+                         testing::Combine(testing::ValuesIn(languages_and_english(PO_DIR)),
+                                          testing::ValuesIn(every_language_cases)),
+                         language_run_name);
+
 // The rows of a help text: the option text and its padding, as printed in
 // the untranslated locale, must be the same in every language.
 std::vector<std::string> row_prefixes(const std::string &help, size_t column)
@@ -350,8 +422,10 @@ TEST_F(InLocale, TranslatedDescriptionsDoNotMoveTheHelpColumn)
     for (const auto &[program, column] : columns) {
         SCOPED_TRACE(program);
         std::string plain = run_in(bogus, {program, "-h"}).err;
-        for (const auto &lang : {german, french}) {
-            SCOPED_TRACE(lang);
+        for (const auto &language : languages) {
+            std::string lang = test_locale(language);
+            SCOPED_TRACE(language);
+            ASSERT_FALSE(lang.empty());
             std::string translated = run_in(lang, {program, "-h"}).err;
             ASSERT_NE(translated, plain);
             auto rows = row_prefixes(translated, column);
