@@ -50,7 +50,11 @@ else()
   set(fortify_level 2)
 endif()
 
+# Control-flow protection is -fcf-protection on x86 and
+# -mbranch-protection on arm64; clang takes the other architecture's flag
+# with a mere warning, so a warning counts as refusal here.
 set(compile_options)
+set(CMAKE_REQUIRED_FLAGS -Werror)
 foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection
         -mbranch-protection=standard)
   string(MAKE_C_IDENTIFIER "HAVE${flag}" have)
@@ -59,6 +63,7 @@ foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection
     list(APPEND compile_options ${flag})
   endif()
 endforeach()
+unset(CMAKE_REQUIRED_FLAGS)
 # Only where the optimiser runs, or the C library warns that it cannot.
 set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
 list(APPEND compile_options "$<${optimised}:-U_FORTIFY_SOURCE>"
