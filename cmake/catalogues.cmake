@@ -99,8 +99,10 @@ function(add_message_catalogue)
     list(APPEND catalogues ${mo_dir}/${domain}.mo)
     list(APPEND merges COMMAND ${MSGMERGE_EXECUTABLE} --quiet --update --backup=none
          --no-fuzzy-matching ${po} ${po_dir}/${domain}.pot)
+    # Where the programs look, whatever the prefix: a catalogue anywhere
+    # else is never found.
     install(FILES ${mo_dir}/${domain}.mo
-            DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES
+            DESTINATION ${CATALOGUE_DIR}/${language}/LC_MESSAGES
             RENAME ${domain}.mo)
   endforeach()
 

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// An installation finds its own catalogues: whatever the prefix, they land
+// in the directory the programs bind, and the installed programs, run in
+// German and French with that directory as installed, speak the language.
+
+#include "catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+struct program {
+    const char *name, *dir;
+    const char *built_catalogues; // the build's own, laid out as installed
+};
+
+constexpr program programs[] = {
+    {"vtfront", "bin", TRIVOK_CATALOGUES},    {"scanlist", "bin", TRIVOK_CATALOGUES},
+    {"slicedrop", "sbin", SEFRAX_CATALOGUES}, {"basehop", "sbin", SEFRAX_CATALOGUES},
+    {"twinmove", "bin", SEFRAX_CATALOGUES},
+};
+
+struct family {
+    const char *domain, *linguas;
+};
+
+constexpr family families[] = {
+    {"trivok", SOURCE_DIR "/vttools/po/LINGUAS"},
+    {"sefrax", SOURCE_DIR "/systools/po/LINGUAS"},
+};
+
+std::vector<std::string> languages(const char *linguas)
+{
+    std::vector<std::string> found;
+    std::ifstream in(linguas);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            found.push_back(line);
+    return found;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The README's install, under DESTDIR.
+void install(const std::string &destdir, const std::string &prefix)
+{
+    options o;
+    o.env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "DESTDIR=" + destdir};
+    result r =
+        run(CMAKE_COMMAND, {"cmake", "--install", BUILD_DIR, "--strip", "--prefix", prefix}, o);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+}
+
+class Install : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Install, PutsTheCataloguesWhereTheProgramsLook)
+{
+    std::string prefix = GetParam();
+    temp_dir stage;
+    ASSERT_NO_FATAL_FAILURE(install(stage.path, prefix));
+
+    for (const auto &f : families) {
+        std::vector<std::string> langs = languages(f.linguas);
+        ASSERT_FALSE(langs.empty()) << f.linguas;
+        for (const auto &lang : langs) {
+            std::string mo = "/" + lang + "/LC_MESSAGES/" + f.domain + ".mo";
+            EXPECT_TRUE(exists(stage.path + CATALOGUE_DIR + mo)) << CATALOGUE_DIR << mo;
+        }
+    }
+    if (prefix + "/share/locale" != CATALOGUE_DIR) {
+        EXPECT_FALSE(exists(stage.path + prefix + "/share/locale"))
+            << "catalogues under the prefix, where no program looks";
+    }
+
+    std::string why = catalogue_unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << "the installed programs are not run: " << why;
+    for (const auto &p : programs) {
+        std::string installed = stage.path + prefix + "/" + p.dir + "/" + p.name;
+        result english = run(installed, {p.name, "--help"});
+        EXPECT_EQ(english.status, 0) << installed;
+        for (const auto &lang : {german, french}) {
+            result translated =
+                run(installed, {p.name, "--help"}, in_locale(lang, stage.path + CATALOGUE_DIR));
+            result built =
+                run(tool(p.name), {p.name, "--help"}, in_locale(lang, p.built_catalogues));
+            EXPECT_EQ(translated.out + translated.err, built.out + built.err)
+                << p.name << " in " << lang;
+            EXPECT_NE(translated.out + translated.err, english.out + english.err)
+                << p.name << " printed English in " << lang;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
+                         ::testing::Values("/usr/local", "/opt/consoletools", "/usr"),
+                         [](const auto &test) {
+                             std::string name = test.param;
+                             for (auto &c : name)
+                                 if (c == '/')
+                                     c = '_';
+                             return "prefix" + name;
+                         });
+
+} // namespace
