@@ -63,8 +63,7 @@ const std::string marker = "@@options@@";
 
 std::string script_of(const std::string &tool)
 {
-    std::string family = tool == "vtfront" || tool == "scanlist" ? "vttools" : "systools";
-    return std::string(SOURCE_DIR) + "/" + family + "/" + tool + "/" + tool + ".bash";
+    return std::string(SOURCE_DIR) + "/" + completion_of(tool_named(tool));
 }
 
 // The line as typed: words joined by blanks, except around a "=" that bash

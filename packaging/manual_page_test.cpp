@@ -30,13 +30,20 @@ void PrintTo(const page &p, std::ostream *os)
     *os << p.source;
 }
 
-const std::vector<page> pages = {
-    {"vtfront", "vttools/vtfront/vtfront.1", "1", true},
-    {"scanlist", "vttools/scanlist/scanlist.8", "8", true},
-    {"slicedrop", "systools/slicedrop/slicedrop.8", "8", false},
-    {"basehop", "systools/basehop/basehop.8", "8", false},
-    {"twinmove", "systools/twinmove/twinmove.1", "1", false},
-};
+// Every tool's page; only_family keeps one family's.
+std::vector<page> pages_of(std::string_view only_family = "")
+{
+    std::vector<page> found;
+    for (const auto &t : tools)
+        if (only_family.empty() || t.family == only_family)
+            found.push_back({.tool = std::string(t.name),
+                             .source = page_of(t),
+                             .section = std::string(t.section),
+                             .help_on_stderr = t.family == "vttools"});
+    return found;
+}
+
+const std::vector<page> pages = pages_of();
 
 std::string path_of(const page &p)
 {
@@ -149,7 +156,7 @@ TEST_P(ManualReference, IsTheSectionThePageIsIn)
     EXPECT_EQ(reference[2].str(), p.section);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ManualReference, testing::Values(pages[2], pages[3], pages[4]),
+INSTANTIATE_TEST_SUITE_P(Pages, ManualReference, testing::ValuesIn(pages_of("systools")),
                          [](const auto &param_info) { return param_info.param.tool; });
 
 // Runs that need no device and no privilege, and the first lines of what

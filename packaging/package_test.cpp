@@ -231,9 +231,10 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
 
     // The installed tools print what the built ones print, and find the
     // installed catalogues of both families.
-    for (std::string t : {"vtfront", "scanlist", "slicedrop", "basehop", "twinmove"}) {
+    for (const auto &entry : tools) {
+        std::string t(entry.name);
         SCOPED_TRACE(t);
-        std::string installed = exists("/usr/bin/" + t) ? "/usr/bin/" + t : "/usr/sbin/" + t;
+        std::string installed = "/usr/" + std::string(entry.dir) + "/" + t;
         for (std::string option : {"-V", "-h"}) {
             result mine = run(installed, {t, option});
             result built = run(tool(t), {t, option});
@@ -254,44 +255,35 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
     }
 
     // man finds each page where it was installed and shows it.
-    struct page {
-        std::string name, section, source;
-    };
-    const page pages[] = {
-        {"vtfront", "1", "vttools/vtfront/vtfront.1"},
-        {"scanlist", "8", "vttools/scanlist/scanlist.8"},
-        {"slicedrop", "8", "systools/slicedrop/slicedrop.8"},
-        {"basehop", "8", "systools/basehop/basehop.8"},
-        {"twinmove", "1", "systools/twinmove/twinmove.1"},
-    };
     options man_env = admin_env();
     man_env.env.push_back("MANPAGER=cat");
     man_env.env.push_back("MANWIDTH=200");
-    for (const auto &p : pages) {
-        SCOPED_TRACE(p.name);
-        result where = run("/usr/bin/man", {"man", "-w", p.section, p.name}, man_env);
-        EXPECT_EQ(where.out,
-                  "/usr/share/man/man" + p.section + "/" + p.name + "." + p.section + ".gz\n");
-        result shown = run("/usr/bin/man", {"man", p.section, p.name}, man_env);
+    for (const auto &entry : tools) {
+        std::string name(entry.name), section(entry.section);
+        SCOPED_TRACE(name);
+        result where = run("/usr/bin/man", {"man", "-w", section, name}, man_env);
+        EXPECT_EQ(where.out, "/usr/share/man/man" + section + "/" + name + "." + section + ".gz\n");
+        result shown = run("/usr/bin/man", {"man", section, name}, man_env);
         EXPECT_EQ(shown.status, 0) << shown.err;
         EXPECT_EQ(shown.err, "");
-        EXPECT_NE(shown.out.find(name_line(std::string(SOURCE_DIR) + "/" + p.source)),
+        EXPECT_NE(shown.out.find(name_line(std::string(SOURCE_DIR) + "/" + page_of(entry))),
                   std::string::npos)
             << shown.out.substr(0, 400);
     }
 
     // bash-completion loads each completion the way it does on a first Tab.
     if (exists(BASH_COMPLETION)) {
-        for (const auto &p : pages) {
+        for (const auto &entry : tools) {
+            std::string name(entry.name);
             options o = admin_env();
             o.env.push_back("BASH_COMPLETION_USER_FILE=/dev/null");
             result r = run("/bin/bash",
                            {"bash", "--norc", "--noprofile", "-c",
                             "source " + std::string(BASH_COMPLETION) +
                                 " && __load_completion \"$0\" && complete -p \"$0\"",
-                            p.name},
+                            name},
                            o);
-            EXPECT_EQ(r.out, "complete -F _" + p.name + " " + p.name + "\n") << r.err;
+            EXPECT_EQ(r.out, "complete -F _" + name + " " + name + "\n") << r.err;
         }
     }
 

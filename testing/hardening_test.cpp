@@ -39,11 +39,11 @@ constexpr property properties[] = {
     {"stack protector (__stack_chk_fail import)", R"(UND __stack_chk_fail(@|\n))"},
 };
 
-class Hardening : public ::testing::TestWithParam<const char *> {};
+class Hardening : public ::testing::TestWithParam<tool_entry> {};
 
 TEST_P(Hardening, HasEveryProperty)
 {
-    std::string program = GetParam();
+    std::string program(GetParam().name);
     result r = run("/usr/bin/readelf", {"readelf", "-W", "--file-header", "--program-headers",
                                         "--dynamic", "--dyn-syms", tool(program)});
     ASSERT_EQ(r.status, 0) << "readelf (binutils) failed: " << r.err;
@@ -55,9 +55,6 @@ TEST_P(Hardening, HasEveryProperty)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Hardening,
-                         ::testing::Values("vtfront", "scanlist", "slicedrop", "basehop",
-                                           "twinmove"),
-                         [](const auto &test) { return std::string(test.param); });
+INSTANTIATE_TEST_SUITE_P(Programs, Hardening, ::testing::ValuesIn(tools), tool_name);
 
 } // namespace

@@ -14,8 +14,6 @@ using namespace harness;
 
 namespace {
 
-const char *const programs[] = {"vtfront", "scanlist", "slicedrop", "basehop", "twinmove"};
-
 // The libraries that the dynamic section of the program asks for.
 std::vector<std::string> needed(const std::string &program)
 {
@@ -30,16 +28,16 @@ std::vector<std::string> needed(const std::string &program)
     return names;
 }
 
-class Linkage : public ::testing::TestWithParam<const char *> {};
+class Linkage : public ::testing::TestWithParam<tool_entry> {};
 
 TEST_P(Linkage, NeedsOnlyTheCLibrary)
 {
-    EXPECT_EQ(needed(tool(GetParam())), std::vector<std::string>{"libc.so.6"});
+    EXPECT_EQ(needed(std::string(GetParam().path)), std::vector<std::string>{"libc.so.6"});
 }
 
 TEST_P(Linkage, StaticBuildNeedsNothing)
 {
-    std::string program = std::string(STATIC_PROGRAM_DIR "/") + GetParam();
+    std::string program = std::string(STATIC_PROGRAM_DIR "/") + std::string(GetParam().name);
     EXPECT_EQ(needed(program), std::vector<std::string>{});
 
     result r = run("/usr/bin/readelf", {"readelf", "-h", "-l", "-W", program});
@@ -56,7 +54,6 @@ TEST_P(Linkage, StaticBuildNeedsNothing)
     EXPECT_TRUE(dynamic) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Linkage, ::testing::ValuesIn(programs),
-                         [](const auto &test) { return std::string(test.param); });
+INSTANTIATE_TEST_SUITE_P(Programs, Linkage, ::testing::ValuesIn(tools), tool_name);
 
 } // namespace

@@ -38,7 +38,7 @@ const run_case cases[] = {
 
 std::string catalogues_of(const std::string &program)
 {
-    return program == "vtfront" || program == "scanlist" ? TRIVOK_CATALOGUES : SEFRAX_CATALOGUES;
+    return std::string(tool_named(program).catalogues);
 }
 
 class StaticBuild : public ::testing::TestWithParam<run_case> {

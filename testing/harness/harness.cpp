@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "harness.h"
 
-#include "tool_paths.h"
-
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -14,18 +12,23 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <stdexcept>
 
 namespace harness {
 
+const tool_entry &tool_named(std::string_view name)
+{
+    for (const auto &t : tools)
+        if (t.name == name)
+            return t;
+    throw std::runtime_error("no tool named " + std::string(name));
+}
+
 std::string tool(const std::string &name)
 {
-    static const std::map<std::string, std::string> paths = TOOL_PATHS;
-    auto found = paths.find(name);
-    if (found == paths.end())
-        throw std::runtime_error("no built program named " + name);
-    return found->second;
+    if (name == "standin")
+        return std::string(standin_path);
+    return std::string(tool_named(name).path);
 }
 
 temp_dir::temp_dir()

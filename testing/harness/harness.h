@@ -4,6 +4,8 @@
 // what it wrote, how it ended and, under the kernel stand-in, its requests.
 #pragma once
 
+#include "tools.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,6 +75,9 @@ inline constexpr int broken_script_status = 120;
 // the stand-in did not load or could not follow.
 std::string tool(const std::string &name);
 
+// A tool's row in the list of tools; an unknown name throws.
+const tool_entry &tool_named(std::string_view name);
+
 result run(const std::string &program, const std::vector<std::string> &argv,
            const options &opts = {});
 
@@ -111,5 +116,25 @@ void PrintTo(const T &c, std::ostream *os)
 }
 
 inline constexpr auto case_name = [](const auto &info) { return std::string(info.param.label); };
+
+// A tool's manual page and bash completion, relative to the top of the
+// sources.
+inline std::string page_of(const tool_entry &t)
+{
+    return std::string(t.folder) + "/" + std::string(t.name) + "." + std::string(t.section);
+}
+
+inline std::string completion_of(const tool_entry &t)
+{
+    return std::string(t.folder) + "/" + std::string(t.name) + ".bash";
+}
+
+// Tests over the list of tools print and name each case by the tool.
+inline void PrintTo(const tool_entry &t, std::ostream *os)
+{
+    *os << t.name;
+}
+
+inline constexpr auto tool_name = [](const auto &info) { return std::string(info.param.name); };
 
 } // namespace harness
