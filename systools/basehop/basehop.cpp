@@ -10,8 +10,7 @@
 
 int main(int argc, char **argv)
 {
-    bind_catalogue();
-    atexit(close_stdout);
+    sefrax_start();
 
     static constexpr option long_options[] = {
         {"version", no_argument, nullptr, 'V'},

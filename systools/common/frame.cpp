@@ -1,21 +1,62 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "frame.h"
 
+#include <err.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr const char *package = "sefrax 2.40.4";
 
+// A standard descriptor closed at start would be the number of the next
+// file opened, and what is meant for the stream would go into that file.
+// Each closed one gets the read end of an empty pipe instead: it is no
+// terminal, and a write to it fails as on a closed descriptor.
+void fill_closed_standard_descriptors()
+{
+    bool closed[3];
+    bool any = false;
+    for (int fd = 0; fd <= 2; fd++) {
+        closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+        any |= closed[fd];
+    }
+    if (!any)
+        return;
+
+    int ends[2];
+    int source;
+    if (pipe(ends) == 0) {
+        // A write end on a standard number is replaced below.
+        if (ends[1] > 2)
+            close(ends[1]);
+        source = ends[0];
+    } else {
+        // Too few descriptors left for a pipe; a read-only null device
+        // does as well. Without either, the run cannot be made safe.
+        source = open("/dev/null", O_RDONLY);
+        if (source < 0)
+            err(1, "/dev/null");
+    }
+    for (int fd = 0; fd <= 2; fd++)
+        if (closed[fd] && fd != source && dup2(source, fd) != fd)
+            err(1, "dup2");
+    if (source > 2)
+        close(source);
+}
+
 } // namespace
 
-void bind_catalogue()
+void sefrax_start()
 {
+    fill_closed_standard_descriptors();
     setlocale(LC_ALL, "");
     bindtextdomain("sefrax", CATALOGUE_DIR);
     textdomain("sefrax");
+    atexit(close_stdout);
 }
 
 void scan_options(int argc, char **argv, const option *long_options, const tool_help &help)

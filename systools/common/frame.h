@@ -20,7 +20,9 @@ struct tool_help {
     const char *manual;      // never translated
 };
 
-void bind_catalogue();
+// Fills closed standard descriptors, binds the catalogue and registers the
+// exit-time check; the first thing every tool does.
+void sefrax_start();
 
 // Scans for one option; help and version end the process there, as does
 // anything the scanner rejects. Returns only when there is no option.

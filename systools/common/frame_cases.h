@@ -83,6 +83,17 @@ inline void expect_no_request(const harness::result &r)
         EXPECT_EQ(harness::lines_with(r.log, kind), std::vector<std::string>{}) << kind;
 }
 
+// The log without the closes of the exit-time check's descriptor copies,
+// the only descriptors these tools ever close.
+inline std::vector<std::string> requests(const harness::result &r)
+{
+    std::vector<std::string> kept;
+    for (const auto &line : r.log)
+        if (line.compare(0, 6, "close ") != 0)
+            kept.push_back(line);
+    return kept;
+}
+
 // The frame's outcome: the texts name the program by its short name, the
 // scanner's own diagnostic by the name exactly as given.
 inline void expect_outcome(const harness::result &r, outcome expected, const char *diagnostic,
@@ -147,34 +158,6 @@ TEST_P(FrameName, TextsFollowTheNameStartedUnder)
     expect_outcome(r, c.expected, c.diagnostic, given, "renamed");
 }
 
-// Help and version that cannot reach standard output still end with status
-// 0 in a tool that does not check its streams at exit.
-struct output_case {
-    const char *label;
-    const char *option;
-    harness::stream::kind out;
-};
-
-inline const std::vector<output_case> output_cases = {
-    {"version_to_full_device", "-V", harness::stream::full},
-    {"help_to_full_device", "-h", harness::stream::full},
-    {"version_to_closed_output", "-V", harness::stream::closed},
-    {"help_to_closed_output", "-h", harness::stream::closed},
-};
-
-class FrameUncheckedOutput : public testing::TestWithParam<output_case> {};
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FrameUncheckedOutput);
-
-TEST_P(FrameUncheckedOutput, StatusStands)
-{
-    const output_case &c = GetParam();
-    harness::options o;
-    o.out = harness::stream::of(c.out);
-    harness::result r = harness::run(harness::tool(tool.name), {tool.name, c.option}, o);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
 template <typename T> std::string label(const testing::TestParamInfo<T> &info)
 {
     return info.param.label;
@@ -184,10 +167,5 @@ template <typename T> std::string label(const testing::TestParamInfo<T> &info)
 #define INSTANTIATE_FRAME_CASES(prefix)                                                            \
     INSTANTIATE_TEST_SUITE_P(prefix, Frame, testing::ValuesIn(cases), label<frame_case>);          \
     INSTANTIATE_TEST_SUITE_P(prefix, FrameName, testing::ValuesIn(name_cases), label<name_case>)
-
-// For a tool without the exit-time check of its streams.
-#define INSTANTIATE_UNCHECKED_OUTPUT_CASES(prefix)                                                 \
-    INSTANTIATE_TEST_SUITE_P(prefix, FrameUncheckedOutput, testing::ValuesIn(output_cases),        \
-                             label<output_case>)
 
 } // namespace frame_cases

@@ -58,7 +58,7 @@ uint32_t parse_u32_or_die(const char *text, const char *what)
 
 int main(int argc, char **argv)
 {
-    bind_catalogue();
+    sefrax_start();
 
     static constexpr option long_options[] = {
         {"help", no_argument, nullptr, 'h'},
@@ -84,8 +84,9 @@ int main(int argc, char **argv)
     }
 
     // The device comes first: when it cannot be opened, the number is
-    // never looked at.
-    int fd = open(argv[1], O_RDONLY);
+    // never looked at. The open must not wait, as it would on a FIFO; a
+    // disk opens the same either way.
+    int fd = open(argv[1], O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         // TRANSLATORS: %s is the device path; ": " and the system's error
         // text follow.

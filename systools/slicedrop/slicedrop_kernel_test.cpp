@@ -14,6 +14,7 @@
 #include <linux/loop.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -231,6 +232,8 @@ const std::vector<path_case> path_cases = {
     {"regular_file", "@/file", "failed to remove partition: Inappropriate ioctl for device"},
     {"directory", "@", "failed to remove partition: Inappropriate ioctl for device"},
     {"character_device", "/dev/null", "failed to remove partition: Inappropriate ioctl for device"},
+    // With no writer, a plain read-only open of a FIFO would wait forever.
+    {"fifo", "@/fifo", "failed to remove partition: Inappropriate ioctl for device"},
     {"missing_path", "@/none", "cannot open @/none: No such file or directory"},
     {"path_through_a_file", "@/file/none", "cannot open @/file/none: Not a directory"},
 };
@@ -249,7 +252,13 @@ TEST_P(SlicedropPath, NoDisk)
     const path_case &c = GetParam();
     temp_dir dir;
     write_file(dir.path + "/file", "not a disk\n");
-    result r = run(tool("slicedrop"), {"slicedrop", place(c.path, dir.path), "1"});
+    ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0600), 0) << strerror(errno);
+    options o;
+    o.before_exec = [] {
+        alarm(10);
+        return true;
+    };
+    result r = run(tool("slicedrop"), {"slicedrop", place(c.path, dir.path), "1"}, o);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "slicedrop: " + place(c.err, dir.path) + "\n");
     EXPECT_EQ(r.status, 1);

@@ -29,7 +29,6 @@ std::string slicedrop_help(const std::string &name)
 const profile tool = {"slicedrop", slicedrop_help};
 
 INSTANTIATE_FRAME_CASES(slicedrop);
-INSTANTIATE_UNCHECKED_OUTPUT_CASES(slicedrop);
 
 } // namespace frame_cases
 
@@ -37,7 +36,7 @@ namespace {
 
 const std::string try_help = "Try 'slicedrop --help' for more information.\n";
 const std::string disk = "path /dev/sdz open=r blkpg=0\n";
-const std::string opened = "open \"/dev/sdz\" O_RDONLY = 3";
+const std::string opened = "open \"/dev/sdz\" O_RDONLY|0x800 = 3";
 
 // The request as the stand-in logs it: the 12 bytes of op, flags and
 // datalen, then the partition record up to its closing alignment gap.
@@ -79,7 +78,7 @@ TEST_P(SlicedropUsage, NothingOpened)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.log, std::vector<std::string>{});
+    EXPECT_EQ(frame_cases::requests(r), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropUsage, testing::ValuesIn(usage_cases),
@@ -99,22 +98,22 @@ const std::vector<device_case> device_cases = {
      {"/dev/sdz", "abc"},
      "path /dev/sdz open=none open_errno=EACCES\n",
      "slicedrop: cannot open /dev/sdz: Permission denied\n",
-     {"open \"/dev/sdz\" O_RDONLY = -1 EACCES"}},
+     {"open \"/dev/sdz\" O_RDONLY|0x800 = -1 EACCES"}},
     {"missing_device_wins_over_empty_number",
      {"/dev/none", ""},
      "",
      "slicedrop: cannot open /dev/none: No such file or directory\n",
-     {"open \"/dev/none\" O_RDONLY = -1 ENOENT"}},
+     {"open \"/dev/none\" O_RDONLY|0x800 = -1 ENOENT"}},
     {"marker_taken_for_device",
      {"--", "/dev/sdz"},
      disk,
      "slicedrop: cannot open --: No such file or directory\n",
-     {"open \"--\" O_RDONLY = -1 ENOENT"}},
+     {"open \"--\" O_RDONLY|0x800 = -1 ENOENT"}},
     {"device_path_not_a_format",
      {"/dev/%s%n", "1"},
      "",
      "slicedrop: cannot open /dev/%s%n: No such file or directory\n",
-     {"open \"/dev/%s%n\" O_RDONLY = -1 ENOENT"}},
+     {"open \"/dev/%s%n\" O_RDONLY|0x800 = -1 ENOENT"}},
     {"read_only_device_suffices", {"/dev/sdz", "1"}, disk, "", {opened, removal("01000000")}},
 };
 
@@ -131,7 +130,7 @@ TEST_P(SlicedropDevice, OpenedReadOnlyFirst)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
-    EXPECT_EQ(r.log, c.log);
+    EXPECT_EQ(frame_cases::requests(r), c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropDevice, testing::ValuesIn(device_cases),
@@ -202,17 +201,18 @@ TEST_P(SlicedropNumber, ParsedStrictly)
     case verdict::invalid:
         EXPECT_EQ(r.err, refused + "\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.log, std::vector<std::string>{opened});
+        EXPECT_EQ(frame_cases::requests(r), std::vector<std::string>{opened});
         break;
     case verdict::out_of_range:
         EXPECT_EQ(r.err, refused + ": Numerical result out of range\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.log, std::vector<std::string>{opened});
+        EXPECT_EQ(frame_cases::requests(r), std::vector<std::string>{opened});
         break;
     case verdict::accepted:
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.log, (std::vector<std::string>{opened, removal(c.pno_bytes)}));
+        EXPECT_EQ(frame_cases::requests(r),
+                  (std::vector<std::string>{opened, removal(c.pno_bytes)}));
         break;
     }
 }
@@ -246,8 +246,9 @@ TEST_P(SlicedropRefusal, KernelReasonShown)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("slicedrop: failed to remove partition: ") + c.text + "\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.log, (std::vector<std::string>{
-                         opened, removal("03000000", std::string("-1 ") + c.answer)}));
+    EXPECT_EQ(
+        frame_cases::requests(r),
+        (std::vector<std::string>{opened, removal("03000000", std::string("-1 ") + c.answer)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropRefusal, testing::ValuesIn(refusal_cases),

@@ -9,7 +9,7 @@
 
 int main(int argc, char **argv)
 {
-    bind_catalogue();
+    sefrax_start();
 
     static constexpr option long_options[] = {
         {"version", no_argument, nullptr, 'V'},

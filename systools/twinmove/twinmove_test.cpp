@@ -28,7 +28,6 @@ std::string twinmove_help(const std::string &name)
 const profile tool = {"twinmove", twinmove_help};
 
 INSTANTIATE_FRAME_CASES(twinmove);
-INSTANTIATE_UNCHECKED_OUTPUT_CASES(twinmove);
 
 } // namespace frame_cases
 
@@ -105,7 +104,7 @@ TEST_P(TwinmoveOperands, CountedFromFirstOperand)
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
     // The exchange is the only request, made once, never retried.
-    EXPECT_EQ(r.log, c.requests);
+    EXPECT_EQ(frame_cases::requests(r), c.requests);
 }
 
 INSTANTIATE_TEST_SUITE_P(twinmove, TwinmoveOperands, testing::ValuesIn(operand_cases),

@@ -2,6 +2,7 @@
 #include "frame.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,10 +43,48 @@ void check_stdout()
     _exit(1);
 }
 
+// A standard descriptor closed at start would be the number of the next
+// file opened, a console among them, and what is meant for the stream
+// would go into that file. Each closed one gets the read end of an empty
+// pipe instead: it is no console, and a write to it fails as on a closed
+// descriptor.
+void fill_closed_standard_descriptors()
+{
+    bool closed[3];
+    bool any = false;
+    for (int fd = 0; fd <= 2; fd++) {
+        closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+        any |= closed[fd];
+    }
+    if (!any)
+        return;
+
+    int ends[2];
+    int source;
+    if (pipe(ends) == 0) {
+        // A write end on a standard number is replaced below.
+        if (ends[1] > 2)
+            close(ends[1]);
+        source = ends[0];
+    } else {
+        // Too few descriptors left for a pipe; a read-only null device
+        // does as well. Without either, the run cannot be made safe.
+        source = open("/dev/null", O_RDONLY);
+        if (source < 0)
+            trivok_error(1, errno, "/dev/null");
+    }
+    for (int fd = 0; fd <= 2; fd++)
+        if (closed[fd] && fd != source && dup2(source, fd) != fd)
+            trivok_error(1, errno, "dup2");
+    if (source > 2)
+        close(source);
+}
+
 } // namespace
 
 void trivok_start()
 {
+    fill_closed_standard_descriptors();
     setlocale(LC_ALL, "");
     bindtextdomain("trivok", CATALOGUE_DIR);
     textdomain("trivok");

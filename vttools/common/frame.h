@@ -15,7 +15,8 @@ struct option_help {
     const char *description; // translated when the table is built
 };
 
-// Locale, catalogue binding and the exit-time check of standard output.
+// Fills closed standard descriptors, then sets the locale, binds the
+// catalogue and registers the exit-time check of standard output.
 void trivok_start();
 
 [[noreturn]] void usage(int status, const option_help *table);

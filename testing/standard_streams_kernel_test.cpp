@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The five tools on the machine's own console, started with standard
+// descriptors closed: the system-call trace shows that nothing is written
+// into a descriptor the tool opened itself.
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+constexpr const char *tracer = "/usr/bin/strace";
+
+struct console_case {
+    const char *label;
+    const char *tool;
+    std::vector<std::string> args;
+};
+
+// Each console tool meets the console: by the search, by name, or as the
+// device.
+const std::vector<console_case> console_cases = {
+    {"vtfront_search", "vtfront", {}},
+    {"vtfront_next_free", "vtfront", {"-n"}},
+    {"vtfront_named", "vtfront", {"-C", "/dev/tty0"}},
+    {"scanlist_search", "scanlist", {}},
+    {"slicedrop_console_as_disk", "slicedrop", {"/dev/tty0", "1"}},
+    // These two open no device; their messages must reach nothing either.
+    {"basehop_usage", "basehop", {"/dev/tty0"}},
+    {"twinmove_refused", "twinmove", {"/nonexistent/a", "/nonexistent/b"}},
+};
+
+// The redirections that close the given standard descriptors.
+std::string closing(unsigned closed_set)
+{
+    std::string words;
+    for (int fd = 0; fd <= 2; fd++)
+        if (closed_set & (1U << fd))
+            words += " " + std::to_string(fd) + "<&-";
+    return words;
+}
+
+// Descriptors that a traced open returned, and descriptors written to,
+// from lines such as: openat(AT_FDCWD, "/dev/tty0", O_RDWR) = 3
+struct trace {
+    std::set<int> opened;
+    std::vector<std::string> writes_to_opened;
+};
+
+trace read_trace(const std::string &text)
+{
+    trace t;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        size_t at = line.rfind(" = ");
+        if (at == std::string::npos)
+            continue;
+        bool success = line.compare(at + 3, 1, "-") != 0;
+        if (line.starts_with("openat(") || line.starts_with("open(")) {
+            if (success)
+                t.opened.insert(std::stoi(line.substr(at + 3)));
+        } else if (line.starts_with("write(") || line.starts_with("writev(")) {
+            int fd = std::stoi(line.substr(line.find('(') + 1));
+            if (t.opened.count(fd))
+                t.writes_to_opened.push_back(line);
+        } else if (line.starts_with("close(") && success) {
+            t.opened.erase(std::stoi(line.substr(6)));
+        }
+    }
+    return t;
+}
+
+class RealConsoleClosed : public testing::TestWithParam<console_case> {
+  protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to open /dev/tty0";
+        if (access(tracer, X_OK) != 0)
+            GTEST_SKIP() << "no system-call tracer at " << tracer;
+        int tty0 = open("/dev/tty0", O_RDWR | O_CLOEXEC);
+        if (tty0 < 0)
+            GTEST_SKIP() << "no virtual terminal: /dev/tty0: " << strerror(errno);
+        char type = 0;
+        int answer = ioctl(tty0, KDGKBTYPE, &type);
+        close(tty0);
+        if (answer != 0)
+            GTEST_SKIP() << "/dev/tty0 is no console";
+    }
+};
+
+TEST_P(RealConsoleClosed, NothingWrittenIntoOpenedDescriptors)
+{
+    const console_case &c = GetParam();
+    for (unsigned set = 1; set <= 7; set++) {
+        SCOPED_TRACE("closed:" + closing(set));
+        temp_dir dir;
+        const std::string log = dir.path + "/trace";
+        // The shell closes the descriptors and becomes the tool; only the
+        // tool's own requests are traced.
+        std::vector<std::string> argv = {tracer,      "-qq", "-o",
+                                         log,         "-e",  "trace=open,openat,close,write,writev",
+                                         "/bin/sh",   "-c",  "exec \"$0\" \"$@\"" + closing(set),
+                                         tool(c.tool)};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        result r = run(tracer, argv);
+        trace t = read_trace(read_file(log));
+        EXPECT_EQ(t.writes_to_opened, std::vector<std::string>{});
+        if (set & 2) {
+            EXPECT_EQ(r.out, "");
+        }
+        if (set & 4) {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(streams, RealConsoleClosed, testing::ValuesIn(console_cases),
+                         [](const testing::TestParamInfo<console_case> &param) {
+                             return std::string(param.param.label);
+                         });
+
+} // namespace

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The standard descriptors across the five tools: the administration tools'
+// exit-time check of their streams, and every tool started with standard
+// descriptors closed, under the kernel stand-in.
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+// The exit-time check of the administration tools: output that never left
+// the process is a failure, a closed output or a reader that went away is
+// the caller's choice, and the tool's own failures keep their status.
+struct exit_case {
+    const char *label;
+    const char *tool;
+    std::vector<std::string> args;
+    stream::kind out, err;
+    bool ignore_sigpipe;
+    std::string expected_err; // "%" stands for the tool's name
+    int status;
+};
+
+constexpr auto capture = stream::capture;
+constexpr auto closed = stream::closed;
+constexpr auto full = stream::full;
+constexpr auto gone = stream::broken_pipe;
+
+const std::string lost = "%: write error: No space left on device\n";
+
+const std::vector<exit_case> exit_cases = {
+    {"twinmove_version_to_full", "twinmove", {"-V"}, full, capture, false, lost, 1},
+    {"twinmove_help_to_full", "twinmove", {"--help"}, full, capture, false, lost, 1},
+    {"slicedrop_help_to_full", "slicedrop", {"-h"}, full, capture, false, lost, 1},
+    {"slicedrop_version_to_full", "slicedrop", {"--version"}, full, capture, false, lost, 1},
+    {"basehop_version_to_full", "basehop", {"-V"}, full, capture, false, lost, 1},
+    {"twinmove_version_to_closed", "twinmove", {"-V"}, closed, capture, false, "", 0},
+    {"slicedrop_help_to_closed", "slicedrop", {"-h"}, closed, capture, false, "", 0},
+    {"twinmove_help_to_gone_reader", "twinmove", {"-h"}, gone, capture, true, "", 0},
+    {"slicedrop_version_to_gone_reader", "slicedrop", {"-V"}, gone, capture, true, "", 0},
+    {"twinmove_failure_with_full_output",
+     "twinmove",
+     {"/nonexistent/a", "/nonexistent/b"},
+     full,
+     capture,
+     false,
+     "%: failed to exchange \"/nonexistent/a\" and \"/nonexistent/b\": No such file or "
+     "directory\n",
+     1},
+    {"slicedrop_failure_with_full_output",
+     "slicedrop",
+     {"/nonexistent", "1"},
+     full,
+     capture,
+     false,
+     "%: cannot open /nonexistent: No such file or directory\n",
+     1},
+    {"slicedrop_usage_with_full_output",
+     "slicedrop",
+     {"one"},
+     full,
+     capture,
+     false,
+     "%: not enough arguments\nTry '% --help' for more information.\n",
+     1},
+    {"twinmove_usage_with_closed_error", "twinmove", {"one"}, capture, closed, false, "", 1},
+    {"slicedrop_version_with_full_error", "slicedrop", {"-V"}, closed, full, false, "", 0},
+};
+
+std::string named(std::string text, const std::string &name)
+{
+    for (size_t at; (at = text.find('%')) != std::string::npos;)
+        text.replace(at, 1, name);
+    return text;
+}
+
+class ExitCheck : public testing::TestWithParam<exit_case> {};
+
+TEST_P(ExitCheck, LostOutputFails)
+{
+    const exit_case &c = GetParam();
+    std::vector<std::string> argv = {c.tool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    options o;
+    o.out = stream::of(c.out);
+    o.err = stream::of(c.err);
+    o.ignore_sigpipe = c.ignore_sigpipe;
+    result r = run(tool(c.tool), argv, o);
+    EXPECT_EQ(r.err, named(c.expected_err, c.tool));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.signal, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(streams, ExitCheck, testing::ValuesIn(exit_cases),
+                         [](const testing::TestParamInfo<exit_case> &param) {
+                             return std::string(param.param.label);
+                         });
+
+// A run of a tool under the stand-in, started with some standard
+// descriptors closed. Whatever was meant for a closed one is lost, the rest
+// is as in a run with all three open, and nothing the tool opens takes a
+// standard descriptor's number, where that output would have gone instead.
+struct run_case {
+    const char *label;
+    const char *tool;
+    std::vector<std::string> args;
+    std::string script;
+};
+
+// The console: standard input is not one, /dev/tty0 is.
+const std::string console = "path /dev/tty0 kbtype=2 serial=ENOTTY vtstate=5 openqry=9 ";
+
+const std::vector<run_case> run_cases = {
+    {"vtfront_active", "vtfront", {}, console},
+    {"vtfront_next_free", "vtfront", {"-n"}, console},
+    {"vtfront_named_console", "vtfront", {"-C", "/dev/tty0"}, console},
+    {"vtfront_no_console", "vtfront", {}, ""},
+    {"vtfront_version", "vtfront", {"-V"}, console},
+    {"vtfront_rejected_option", "vtfront", {"-x"}, console},
+    {"scanlist_table", "scanlist", {}, console + "keycode=identity sc200-255=EINVAL"},
+    {"scanlist_refused_scancode", "scanlist", {}, console + "keycode=identity sc100=EIO"},
+    {"scanlist_no_console", "scanlist", {}, ""},
+    {"slicedrop_removes", "slicedrop", {"/dev/sdz", "1"}, "path /dev/sdz blkpg=0\n"},
+    {"slicedrop_refused", "slicedrop", {"/dev/sdz", "7"}, "path /dev/sdz blkpg=ENXIO\n"},
+    {"slicedrop_bad_number", "slicedrop", {"/dev/sdz", "x"}, "path /dev/sdz blkpg=0\n"},
+    {"slicedrop_help", "slicedrop", {"-h"}, ""},
+    {"basehop_pivots", "basehop", {"/new", "/new/old"}, "pivot_root 0\n"},
+    {"basehop_refused", "basehop", {"/new", "/old"}, "pivot_root EINVAL\n"},
+    {"twinmove_exchanges", "twinmove", {"a", "b"}, "renameat2 0\n"},
+    {"twinmove_refused", "twinmove", {"a", "b"}, "renameat2 EXDEV\n"},
+    {"twinmove_version", "twinmove", {"--version"}, ""},
+};
+
+result run_closed(const run_case &c, unsigned closed_set)
+{
+    std::vector<std::string> argv = {c.tool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    options o;
+    o.standin = c.script;
+    if (closed_set & 1)
+        o.in = stream::of(stream::closed);
+    if (closed_set & 2)
+        o.out = stream::of(stream::closed);
+    if (closed_set & 4)
+        o.err = stream::of(stream::closed);
+    return run(tool(c.tool), argv, o);
+}
+
+// The descriptor numbers that the tool's opens returned.
+std::vector<int> opened_numbers(const result &r)
+{
+    std::vector<int> numbers;
+    for (const auto &line : lines_with(r.log, "open ")) {
+        size_t at = line.rfind(" = ");
+        if (at != std::string::npos && line.compare(at + 3, 1, "-") != 0)
+            numbers.push_back(std::stoi(line.substr(at + 3)));
+    }
+    return numbers;
+}
+
+class ClosedAtStart : public testing::TestWithParam<run_case> {};
+
+TEST_P(ClosedAtStart, OutputLostNothingRedirected)
+{
+    const run_case &c = GetParam();
+    const result given = run_closed(c, 0);
+    ASSERT_EQ(given.signal, 0);
+    for (unsigned set = 1; set <= 7; set++) {
+        SCOPED_TRACE("closed:" + std::string(set & 1 ? " 0" : "") + (set & 2 ? " 1" : "") +
+                     (set & 4 ? " 2" : ""));
+        result r = run_closed(c, set);
+        EXPECT_EQ(r.out, set & 2 ? "" : given.out);
+        EXPECT_EQ(r.err, set & 4 ? "" : given.err);
+        EXPECT_EQ(r.status, given.status);
+        EXPECT_EQ(r.signal, 0);
+        for (int fd : opened_numbers(r))
+            EXPECT_GT(fd, 2) << "an open took a standard descriptor's number";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(streams, ClosedAtStart, testing::ValuesIn(run_cases),
+                         [](const testing::TestParamInfo<run_case> &param) {
+                             return std::string(param.param.label);
+                         });
+
+// The console search still looks at the standard descriptors as given: a
+// console among them is found when the others were closed.
+struct search_case {
+    const char *label;
+    unsigned closed_set;
+    std::string script;
+    std::string out;
+    std::string query; // the state request, on the descriptor found
+};
+
+const std::vector<search_case> search_cases = {
+    {"error_stream_is_the_console", 3, "fd 2 kbtype=2 vtstate=4\n", "",
+     "ioctl 2 VT_GETSTATE = 0 active=4"},
+    {"output_is_the_console", 5, "fd 1 kbtype=2 vtstate=6\n", "6\n",
+     "ioctl 1 VT_GETSTATE = 0 active=6"},
+    {"input_is_the_console", 6, "path /proc/self/fd/0 kbtype=2 vtstate=8\n", "",
+     "ioctl 3 VT_GETSTATE = 0 active=8"},
+};
+
+class SearchAsGiven : public testing::TestWithParam<search_case> {};
+
+TEST_P(SearchAsGiven, FindsTheGivenConsole)
+{
+    const search_case &c = GetParam();
+    result r = run_closed({c.label, "vtfront", {}, c.script}, c.closed_set);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines_with(r.log, "ioctl " + c.query.substr(6, 1)).back(), c.query);
+}
+
+INSTANTIATE_TEST_SUITE_P(streams, SearchAsGiven, testing::ValuesIn(search_cases),
+                         [](const testing::TestParamInfo<search_case> &param) {
+                             return std::string(param.param.label);
+                         });
+
+} // namespace
