@@ -158,7 +158,8 @@ TEST_P(StandinHolds, ATableAtItsLimit)
     ASSERT_LE(script.size(), 65535u);
     result r = exchange_under(script);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.log, std::vector<std::string>{"renameat2 -100 \"a\" -100 \"b\" 2 = -1 EXDEV"});
+    EXPECT_EQ(lines_with(r.log, "renameat2"),
+              std::vector<std::string>{"renameat2 -100 \"a\" -100 \"b\" 2 = -1 EXDEV"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, StandinHolds, testing::ValuesIn(full_cases), case_name);
@@ -178,7 +179,10 @@ TEST(Standin, FollowedScriptLeavesOnlyRequestsInTheLog)
 {
     result r = exchange_under("# nothing but the exchange\n\nrenameat2 EBUSY\n");
     EXPECT_EQ(r.script_error, "");
-    EXPECT_EQ(r.log, std::vector<std::string>{"renameat2 -100 \"a\" -100 \"b\" 2 = -1 EBUSY"});
+    // The exchange, then the exit-time check's copies of standard output
+    // and error, closed again.
+    EXPECT_EQ(r.log, (std::vector<std::string>{"renameat2 -100 \"a\" -100 \"b\" 2 = -1 EBUSY",
+                                               "close 3 = 0", "close 3 = 0"}));
 }
 
 TEST(Harness, FailedExecFailsTheRun)
