@@ -4,11 +4,8 @@
 # the distribution's build flags (hardening included) from dpkg-buildflags.
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DOUTPUT_DIR=... -DGENERATOR=...
 #         -DCXX_COMPILER=... -P build_package.cmake
-foreach(variable SOURCE_DIR BUILD_DIR OUTPUT_DIR GENERATOR CXX_COMPILER)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/script_helpers.cmake)
+require_variables(SOURCE_DIR BUILD_DIR OUTPUT_DIR GENERATOR CXX_COMPILER)
 
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE status)
