@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The manual pages: both formatters' lint finds nothing, each page renders,
-// describes every option its tool's help text names, sits in the section
-// that the help text points to, and quotes the messages the tool prints
-// as the tool prints them.
+// The manual pages: both formatters' lint finds nothing, each page renders
+// within 80 columns with its sections in the customary order, describes every
+// option its tool's help text names and the environment it reads, sits in the
+// section that the help text points to, and quotes the messages the tool
+// prints as the tool prints them.
 
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -23,6 +25,7 @@ struct page {
     std::string source; // relative to the top of the sources
     std::string section;
     bool help_on_stderr; // the console tools print their help there
+    std::string domain;  // of the message catalogue
 };
 
 void PrintTo(const page &p, std::ostream *os)
@@ -39,7 +42,8 @@ std::vector<page> pages_of(std::string_view only_family = "")
             found.push_back({.tool = std::string(t.name),
                              .source = page_of(t),
                              .section = std::string(t.section),
-                             .help_on_stderr = t.family == "vttools"});
+                             .help_on_stderr = t.family == "vttools",
+                             .domain = std::string(t.domain)});
     return found;
 }
 
@@ -50,13 +54,11 @@ std::string path_of(const page &p)
     return std::string(SOURCE_DIR) + "/" + p.source;
 }
 
-// The page as plain text, in lines too wide to ever wrap a message.
-std::string rendered(const page &p)
+// Formatted text without the overstrikes that make bold and underline.
+std::string plain(const std::string &formatted)
 {
-    result r = run(MANDOC, {"mandoc", "-Tascii", "-Owidth=1000", path_of(p)});
-    EXPECT_EQ(r.status, 0) << r.err;
     std::string plain;
-    for (char c : r.out) {
+    for (char c : formatted) {
         if (c == '\b') {
             if (!plain.empty())
                 plain.pop_back();
@@ -67,11 +69,32 @@ std::string rendered(const page &p)
     return plain;
 }
 
+// The page as plain text, in lines too wide to ever wrap a message.
+std::string rendered(const page &p)
+{
+    result r = run(MANDOC, {"mandoc", "-Tascii", "-Owidth=1000", path_of(p)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return plain(r.out);
+}
+
 // Blanks run together into one, so an indented tag and running text match
 // alike.
 std::string squeezed(const std::string &text)
 {
     return std::regex_replace(text, std::regex("[ \t\n]+"), " ");
+}
+
+// The text between a heading and the next one.
+std::string section_of(const std::string &text, const std::string &heading)
+{
+    size_t from = text.find("\n" + heading + "\n");
+    if (from == std::string::npos)
+        return "";
+    from += heading.size() + 2;
+    size_t to = text.find("\n\n", from);
+    while (to != std::string::npos && to + 2 < text.size() && text[to + 2] == ' ')
+        to = text.find("\n\n", to + 2);
+    return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
 class ManualPage : public testing::TestWithParam<page> {
@@ -103,15 +126,68 @@ TEST_P(ManualPage, RendersWithItsNameAndSection)
     for (char c : p.tool)
         upper += static_cast<char>(c - 'a' + 'A');
     EXPECT_EQ(text.rfind(upper + "(" + p.section + ")", 0), 0U) << text.substr(0, 80);
-    for (const char *heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
-                                "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"}) {
-        // Appended piece by piece: g++ 12 at -O3 sees a false overlap in "\n" + std::string.
-        std::string line = "\n";
-        line += heading;
-        line += '\n';
-        EXPECT_NE(text.find(line), std::string::npos) << heading;
-    }
     EXPECT_NE(text.find("\n       " + p.tool + " - "), std::string::npos) << "no NAME line";
+}
+
+// The sections a page may have, in the order a reader looks for them, and
+// whether every page has it.
+const std::vector<std::pair<std::string, bool>> section_order = {
+    {"NAME", true},      {"SYNOPSIS", true},    {"DESCRIPTION", true}, {"OPTIONS", true},
+    {"OPERANDS", false}, {"EXIT STATUS", true}, {"DIAGNOSTICS", true}, {"ENVIRONMENT", true},
+    {"FILES", true},     {"NOTES", false},      {"EXAMPLES", true},    {"SEE ALSO", true},
+};
+
+TEST_P(ManualPage, HasItsSectionsInOrder)
+{
+    std::vector<std::string> found;
+    for (const auto &line : split_lines(rendered(GetParam())))
+        if (std::regex_match(line, std::regex("[A-Z][A-Z ]*")))
+            found.push_back(line);
+    std::vector<std::string> expected;
+    for (const auto &[heading, always] : section_order)
+        if (always || std::find(found.begin(), found.end(), heading) != found.end())
+            expected.push_back(heading);
+    EXPECT_EQ(found, expected);
+}
+
+// As man shows it on an 80-column terminal, through either formatter.
+TEST_P(ManualPage, FitsEightyColumns)
+{
+    const page &p = GetParam();
+    for (const auto &argv : std::vector<std::vector<std::string>>{
+             {"groff", "-man", "-Tascii", "-rLL=80n", "-rLT=80n", path_of(p)},
+             {"mandoc", "-Tascii", "-Owidth=80", path_of(p)}}) {
+        result r = run(argv[0] == "groff" ? GROFF : MANDOC, argv);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const auto &line : split_lines(plain(r.out)))
+            EXPECT_LE(line.size(), 80U) << argv[0] << ": " << line;
+    }
+}
+
+TEST_P(ManualPage, SeeAlsoIsSortedBySectionThenName)
+{
+    std::string refs = squeezed(section_of(rendered(GetParam()), "SEE ALSO"));
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::regex entry(R"(([a-z_0-9]+)\(([1-9])\))");
+    for (std::sregex_iterator it(refs.begin(), refs.end(), entry), end; it != end; ++it)
+        entries.emplace_back((*it)[2], (*it)[1]);
+    ASSERT_FALSE(entries.empty()) << refs;
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end())) << refs;
+}
+
+TEST_P(ManualPage, NamesTheEnvironmentAndTheCatalogue)
+{
+    const page &p = GetParam();
+    std::string text = rendered(p);
+    std::string environment = section_of(text, "ENVIRONMENT");
+    for (const char *variable :
+         {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "POSIXLY_CORRECT", "LOCPATH"})
+        EXPECT_TRUE(
+            std::regex_search(environment, std::regex(std::string("\\b") + variable + "\\b")))
+            << variable;
+    EXPECT_NE(section_of(text, "FILES").find("/usr/share/locale/*/LC_MESSAGES/" + p.domain + ".mo"),
+              std::string::npos)
+        << p.domain;
 }
 
 TEST_P(ManualPage, DescribesEveryOptionOfTheHelpText)
@@ -224,5 +300,53 @@ TEST_P(QuotedMessage, AppearsInThePageAsPrinted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, QuotedMessage, testing::ValuesIn(message_cases));
+
+// What the administration tools' pages say an option after the operands
+// turns into when POSIXLY_CORRECT stops the option scanner at the first
+// operand. None of these runs reaches the kernel request.
+struct posix_case {
+    std::string tool;
+    std::vector<std::string> args;
+    std::string first_line;
+};
+
+void PrintTo(const posix_case &c, std::ostream *os)
+{
+    *os << c.tool;
+    for (const auto &a : c.args)
+        *os << " " << a;
+}
+
+const std::vector<posix_case> posix_cases = {
+    {"slicedrop", {"/dev/null", "2", "-h"}, "slicedrop: not enough arguments"},
+    {"slicedrop",
+     {"/dev/null", "-1"},
+     "slicedrop: invalid partition number argument: '-1': Numerical result out of range"},
+    {"basehop", {"/mnt", "/mnt/old", "-h"}, "basehop: bad usage"},
+    {"twinmove", {"a", "b", "-V"}, "twinmove: too many arguments"},
+};
+
+class OptionAfterOperands : public testing::TestWithParam<posix_case> {};
+
+TEST_P(OptionAfterOperands, CountsAsAnOperandUnderPosixlyCorrect)
+{
+    const posix_case &c = GetParam();
+    std::vector<std::string> argv = {c.tool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+
+    result usual = run(tool(c.tool), argv);
+    options posixly;
+    posixly.env.emplace_back("POSIXLY_CORRECT=1");
+    result posix = run(tool(c.tool), argv, posixly);
+    EXPECT_EQ(posix.status, 1);
+    EXPECT_EQ(posix.out, "");
+    std::vector<std::string> printed = split_lines(posix.err);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed[0], c.first_line);
+    EXPECT_NE(split_lines(usual.err + usual.out).at(0), c.first_line)
+        << "the option was seen anyway";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, OptionAfterOperands, testing::ValuesIn(posix_cases));
 
 } // namespace
