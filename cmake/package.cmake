@@ -1,10 +1,14 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Installation of the programs with their manual pages and bash completions,
+# Installation of the programs with their manual pages and shell completions,
 # and the Debian package that carries them (`cpack -G DEB` in the build tree).
 include_guard(GLOBAL)
 
 set(BASH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" CACHE STRING
     "Where the bash completions go, relative to the installation prefix")
+set(ZSH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions" CACHE STRING
+    "Where the zsh completions go, relative to the installation prefix")
+set(FISH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" CACHE STRING
+    "Where the fish completions go, relative to the installation prefix")
 
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 
@@ -31,9 +35,9 @@ endfunction()
 # install_tool(target bin|sbin page)
 #
 # Called from a tool's folder, which holds the manual page (named
-# <tool>.<section>) and the bash completion <tool>.bash. Installs the
-# program into bin or sbin, the compressed page into its section and the
-# completion under the program's name, where bash-completion looks for it.
+# <tool>.<section>) and the completions <tool>.bash, <tool>.zsh and
+# <tool>.fish. Installs the program into bin or sbin, the compressed page
+# into its section and each completion under the name its shell looks for.
 function(install_tool target kind page)
   string(TOUPPER ${kind} kind)
   string(REGEX REPLACE "^.*\\.([1-9])$" "\\1" section ${page})
@@ -52,6 +56,9 @@ function(install_tool target kind page)
   install(FILES ${compressed_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.bash DESTINATION ${BASH_COMPLETION_DIR}
           RENAME ${target})
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.zsh DESTINATION ${ZSH_COMPLETION_DIR}
+          RENAME _${target})
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.fish DESTINATION ${FISH_COMPLETION_DIR})
 endfunction()
 
 # The package's own documents.

@@ -6,13 +6,27 @@ _basehop()
     local cur prev words cword
     _init_completion || return
 
-    if [[ $cur == -* ]]; then
+    # new_root and put_old, by position: both are directories. Options may
+    # stand anywhere before a "--"; after it every word is an operand.
+    local i operands=0 after_marker=false
+    for ((i = 1; i < cword; i++)); do
+        if $after_marker || [[ ${words[i]} != -?* ]]; then
+            ((operands++))
+        elif [[ ${words[i]} == -- ]]; then
+            after_marker=true
+        fi
+    done
+
+    if ! $after_marker && [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-h --help -V --version' -- "$cur"))
         return
     fi
 
-    # new_root and put_old, by position: both are directories.
-    ((cword <= 2)) && _filedir -d
+    ((operands < 2)) || return
+    _filedir -d
+    # Before a "--" the option scanner would take a name that begins with
+    # "-" for options; behind "./" it is a directory.
+    $after_marker || COMPREPLY=("${COMPREPLY[@]/#-/./-}")
 } &&
     complete -F _basehop basehop
 

@@ -1,7 +1,20 @@
 # bash completion for slicedrop                            -*- shell-script -*-
 # SPDX-License-Identifier: GPL-2.0-or-later
 
-# Whole disks, as the kernel lists them; partitions are not offered.
+# True when the kernel lists disk $1 with no size: a loop device with no
+# file behind it, a drive with no medium. Such a disk holds no partition.
+_slicedrop_empty()
+{
+    local name size=0
+    name=$(readlink -f -- "$1")
+    name=${name#/dev/}
+    name=/sys/block/${name//\//!}/size
+    [[ -r $name ]] && size=$(<"$name")
+    [[ $size == 0 ]]
+}
+
+# Whole disks, as the kernel lists them; partitions are not offered, nor
+# disks of no size.
 _slicedrop_disks()
 {
     local -a disks=()
@@ -9,7 +22,7 @@ _slicedrop_disks()
     for entry in /sys/block/*; do
         name=${entry##*/}
         name=/dev/${name//!//}
-        [[ -b $name ]] && disks+=("$name")
+        [[ -b $name ]] && ! _slicedrop_empty "$name" && disks+=("$name")
     done
     COMPREPLY=($(compgen -W '${disks[@]}' -- "$cur"))
 
@@ -18,7 +31,9 @@ _slicedrop_disks()
     if ((${#COMPREPLY[@]} == 0)) && [[ $cur ]]; then
         local path IFS=$'\n'
         for path in $(compgen -f -- "$cur"); do
-            [[ -b $path || -d $path ]] && COMPREPLY+=("$path")
+            if [[ -d $path ]] || { [[ -b $path ]] && ! _slicedrop_empty "$path"; }; then
+                COMPREPLY+=("$path")
+            fi
         done
         compopt -o filenames
     fi

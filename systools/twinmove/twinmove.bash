@@ -21,7 +21,11 @@ _twinmove()
         return
     fi
 
-    ((operands < 2)) && _filedir
+    ((operands < 2)) || return
+    _filedir
+    # Before a "--" the option scanner would take a name that begins with
+    # "-" for options; behind "./" it is a path.
+    $after_marker || COMPREPLY=("${COMPREPLY[@]/#-/./-}")
 } &&
     complete -F _twinmove twinmove
 

@@ -1,0 +1,28 @@
+#compdef basehop
+# SPDX-License-Identifier: GPL-2.0-or-later
+
+# Both operands are directories. Options may stand anywhere before a "--";
+# before it, a name that begins with "-" would be taken for options, so it
+# is offered behind "./".
+_basehop_directories()
+{
+    local marker=${words[(I)--]}
+    if ((marker && marker < CURRENT)); then
+        _files -/
+    elif [[ -z $PREFIX ]]; then
+        local -a dashed=(./-?*(N-/))
+        compadd -f -- $dashed
+        _files -/ -F '(-?*)'
+    elif [[ $PREFIX != -* ]]; then
+        _files -/
+    else
+        return 1
+    fi
+}
+
+_arguments -s -S \
+    '(- *)'{-h,--help}'[display this help]' \
+    '(- *)'{-V,--version}'[display version]' \
+    '1:new root:_basehop_directories' \
+    '2:put old:_basehop_directories' \
+    '*: :_nothing'
