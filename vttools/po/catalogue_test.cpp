@@ -9,6 +9,7 @@
 
 #include <errno.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -498,6 +499,49 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
                 expected.replace(at, english.size(), translated);
             }
             result r = run_in(lang, {"scanlist"}, script);
+            EXPECT_EQ(r.out, expected);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+        }
+    }
+}
+
+// The same in every language, as its catalogue has the header lines.
+TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeaderInEveryLanguage)
+{
+    const std::string title = "Plain scancodes xx (hex) versus keycodes (dec)\n";
+    const std::string escaped = "Escaped scancodes e0 xx (hex)\n";
+    const std::string zero_refused =
+        "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n";
+    const std::string identity_to = "for 1-%d (0x01-0x%02x) scancode equals keycode\n";
+    struct header_case {
+        const char *script; // what the keyboard answers
+        std::function<std::string(const catalogue &)> second_line;
+    };
+    const header_case cases[] = {
+        {"keycode=identity sc0=EINVAL", [&](const catalogue &t) { return t(zero_refused); }},
+        {"keycode=identity sc10=EINVAL",
+         [&](const catalogue &t) {
+             return t(identity_to, {"9", "09"});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string script = console + c.script;
+        result plain = run_in(bogus, {"scanlist"}, script);
+        ASSERT_EQ(plain.status, 0);
+        for (const auto &language : languages) {
+            SCOPED_TRACE(language);
+            catalogue t = read_catalogue(std::string(PO_DIR) + "/" + language + ".po");
+            std::string expected = plain.out;
+            for (const auto &[english, translated] :
+                 {std::pair{title, t(title)}, std::pair{c.second_line({}), c.second_line(t)},
+                  std::pair{escaped, t(escaped)}}) {
+                size_t at = expected.find(english);
+                ASSERT_NE(at, std::string::npos) << english;
+                expected.replace(at, english.size(), translated);
+            }
+            result r = run_in(test_locale(language), {"scanlist"}, script);
             EXPECT_EQ(r.out, expected);
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.status, 0);
