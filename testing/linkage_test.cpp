@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,28 @@ std::vector<std::string> needed(const std::string &program)
 
 class Linkage : public ::testing::TestWithParam<tool_entry> {};
 
+// The loader the program names, without its directory.
+std::string loader(const std::string &program)
+{
+    result r = run("/usr/bin/readelf", {"readelf", "-l", "-W", program});
+    const std::string label = "program interpreter: ";
+    size_t at = r.out.find(label);
+    size_t end = r.out.find(']', at);
+    if (at == std::string::npos || end == std::string::npos)
+        return "";
+    std::string path = r.out.substr(at + label.size(), end - at - label.size());
+    return path.substr(path.rfind('/') + 1);
+}
+
 TEST_P(Linkage, NeedsOnlyTheCLibrary)
 {
-    EXPECT_EQ(needed(std::string(GetParam().path)), std::vector<std::string>{"libc.so.6"});
+    std::string program(GetParam().path);
+    std::vector<std::string> names = needed(program);
+    EXPECT_NE(std::find(names.begin(), names.end(), "libc.so.6"), names.end());
+    // On some machines (arm64) the stack guard lives in the C library's
+    // loader, which the program then names too.
+    for (const auto &name : names)
+        EXPECT_TRUE(name == "libc.so.6" || name == loader(program)) << name;
 }
 
 TEST_P(Linkage, StaticBuildNeedsNothing)

@@ -165,6 +165,20 @@ void place(const stream &s, int target, int pipe_end, int report)
     }
 }
 
+// The machine an executable is for (e_machine of its ELF header), or -1.
+int elf_machine(const std::string &path)
+{
+    unsigned char header[20] = {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ssize_t n = ::read(fd, header, sizeof header);
+    ::close(fd);
+    if (n != sizeof header || memcmp(header, "\177ELF", 4) != 0)
+        return -1;
+    return header[5] == 2 ? header[18] << 8 | header[19] : header[19] << 8 | header[18];
+}
+
 void drain(int out_fd, int err_fd, std::string &out, std::string &err)
 {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
@@ -224,8 +238,21 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
         err_pipe[0] = -1;
     }
 
+    // A program built for the machine this test was built for, in a cross
+    // build, is started by the emulator, which gives it the argument vector
+    // unchanged, its first element too; the machine's own programs are not.
+    std::string path = program;
+    std::vector<std::string> emulated;
+    if (!emulator[0].empty() && elf_machine(program) == elf_machine("/proc/self/exe")) {
+        for (size_t i = 0; !emulator[i].empty(); i++)
+            emulated.emplace_back(emulator[i]);
+        path = emulated[0];
+        emulated.insert(emulated.end(), {"-0", argv.empty() ? program : argv[0], program});
+        if (!argv.empty())
+            emulated.insert(emulated.end(), argv.begin() + 1, argv.end());
+    }
     std::vector<char *> args, envp;
-    for (const auto &a : argv)
+    for (const auto &a : emulated.empty() ? argv : emulated)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     for (const auto &e : env)
@@ -255,7 +282,7 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
             errno = 0;
             start_failed(report, "before_exec", "step", 126);
         }
-        execve(program.c_str(), args.data(), envp.data());
+        execve(path.c_str(), args.data(), envp.data());
         start_failed(report, "execve", program, 127);
     }
 

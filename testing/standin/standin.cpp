@@ -41,6 +41,7 @@
 #include <linux/kd.h>
 #include <linux/vt.h>
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -49,6 +50,14 @@
 #include <unistd.h>
 
 namespace {
+
+// The tests compare the records the programs hand to the kernel byte for
+// byte, and expect one layout on every 64-bit machine they run on.
+static_assert(sizeof(blkpg_ioctl_arg) == 24 && offsetof(blkpg_ioctl_arg, datalen) == 8 &&
+              offsetof(blkpg_ioctl_arg, data) == 16);
+static_assert(sizeof(blkpg_partition) == 152 && offsetof(blkpg_partition, pno) == 16 &&
+              offsetof(blkpg_partition, devname) == 20 && offsetof(blkpg_partition, volname) == 84);
+static_assert(sizeof(kbkeycode) == 8 && sizeof(vt_stat) == 6);
 
 constexpr int unset = -100000;
 constexpr int max_targets = 32;
