@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -348,5 +349,22 @@ TEST_P(OptionAfterOperands, CountsAsAnOperandUnderPosixlyCorrect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, OptionAfterOperands, testing::ValuesIn(posix_cases));
+
+// A version line lost on a full device is reported as each page says.
+using LostOutput = ManualPage;
+
+TEST_P(LostOutput, IsTheWriteErrorThePageQuotes)
+{
+    const page &p = GetParam();
+    options to_full;
+    to_full.out = stream::of(stream::full);
+    result r = run(tool(p.tool), {p.tool, "-V"}, to_full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, p.tool + ": write error: " + error_text(ENOSPC) + "\n");
+    EXPECT_NE(squeezed(rendered(p)).find(p.tool + ": write error: text"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LostOutput, testing::ValuesIn(pages),
+                         [](const auto &param_info) { return param_info.param.tool; });
 
 } // namespace
