@@ -98,6 +98,67 @@ TEST(SefraxTranslations, TranslateEveryTextOfTheTemplateKeepingItsEnds)
     expect_translations_complete(TEMPLATE, PO_DIR, languages);
 }
 
+// An option text filled up to the tool's column, as the help prints it;
+// twinmove's column (30) is the widest.
+std::string option_column(const std::string &option)
+{
+    return option + std::string(30 - option.size(), ' ');
+}
+
+// How each text reaches the screen: filled with the widest values the
+// program gives it and short typical paths where the user gives them (a
+// path adds its own length in every language), and followed by a likely
+// system error text where the program appends one.
+const std::vector<printed_text> printed = {
+    // the frame
+    {.msgid = "\nUsage:\n"},
+    {.msgid = "\nOptions:\n"},
+    {.msgid = "display this help", .before = option_column(" -h, --help")},
+    {.msgid = "display version", .before = option_column(" -V, --version")},
+    {.msgid = "\nFor more details see %s.\n", .values = {"slicedrop(8)"}},
+    {.msgid = "%s from %s\n", .values = {"slicedrop", "sefrax 2.40.4"}},
+    {.msgid = "Try '%s --help' for more information.\n", .values = {"slicedrop"}},
+    // the exit-time check
+    {.msgid = "write error", .before = "basehop: ", .after = ": " + error_text(ENOSPC)},
+    // slicedrop
+    {.msgid = " %s <disk device> <partition number>\n", .values = {"slicedrop"}},
+    {.msgid = "Tell the kernel to forget about a specified partition.\n"},
+    {.msgid = "not enough arguments", .before = "slicedrop: "},
+    {.msgid = "cannot open %s",
+     .values = {"/dev/sdb"},
+     .before = "slicedrop: ",
+     .after = ": " + error_text(ENOENT)},
+    {.msgid = "invalid partition number argument", .before = "slicedrop: ", .after = ": '12x'"},
+    {.msgid = "invalid partition number argument",
+     .before = "slicedrop: ",
+     .after = ": ' -1': " + error_text(ERANGE)},
+    {.msgid = "failed to remove partition",
+     .before = "slicedrop: ",
+     .after = ": " + error_text(ENXIO)},
+    // basehop
+    {.msgid = " %s [options] new_root put_old\n", .values = {"basehop"}},
+    {.msgid = "Change the root filesystem.\n"},
+    {.msgid = "bad usage", .before = "basehop: "},
+    {.msgid = "failed to change root from `%s' to `%s'",
+     .values = {".", "."},
+     .before = "basehop: ",
+     .after = ": " + error_text(EINVAL)},
+    // twinmove
+    {.msgid = " %s [options] oldpath newpath\n", .values = {"twinmove"}},
+    {.msgid = "Atomically exchanges paths between two files.\n"},
+    {.msgid = "too few arguments", .before = "twinmove: "},
+    {.msgid = "too many arguments", .before = "twinmove: "},
+    {.msgid = "failed to exchange \"%s\" and \"%s\"",
+     .values = {"a", "b"},
+     .before = "twinmove: ",
+     .after = ": " + error_text(ENOENT)},
+};
+
+TEST(SefraxTranslations, PrintNoLineWiderThanTheConsole)
+{
+    expect_lines_fit(TEMPLATE, PO_DIR, printed);
+}
+
 // Runs of the built tools in real locales.
 
 // The option blocks: the untranslated option texts filled to the tool's

@@ -243,13 +243,21 @@ std::string catalogue::operator()(const std::string &msgid,
             i++;
             continue;
         }
+        // A translation may number its directives to put them in its own
+        // order: %2$s is the second argument.
+        size_t which = next++;
+        size_t digits = format.find_first_not_of("0123456789", i + 1);
+        if (digits != std::string::npos && digits > i + 1 && format[digits] == '$') {
+            which = std::stoul(format.substr(i + 1, digits - i - 1)) - 1;
+            i = digits;
+        }
         // Flags, width and precision, then the conversion letter.
         i = format.find_first_not_of("#0- +'.0123456789", i + 1);
-        if (i == std::string::npos || next == args.size()) {
+        if (i == std::string::npos || which >= args.size()) {
             ADD_FAILURE() << "more directives than arguments in \"" << format << "\"";
             return text;
         }
-        text += args[next++];
+        text += args[which];
     }
     EXPECT_EQ(next, args.size()) << "fewer directives than arguments in \"" << format << "\"";
     return text;

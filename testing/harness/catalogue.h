@@ -54,7 +54,7 @@ struct catalogue {
     // and comes back as it is.
     std::string operator()(const std::string &msgid) const;
     // The translation of the format msgid with each of its directives
-    // replaced by the next of args, in order.
+    // replaced by the next of args, in order, or by the one it numbers.
     std::string operator()(const std::string &msgid, const std::vector<std::string> &args) const;
 };
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "catalogue_checks.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <map>
 #include <set>
 
@@ -79,6 +82,67 @@ void expect_translations_complete(const std::string &template_path, const std::s
         }
         for (const auto &[id, message] : translated)
             EXPECT_TRUE(extracted.count(id)) << "no longer in the sources: \"" << id << "\"";
+    }
+}
+
+int display_width(const std::string &line)
+{
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (utf8 == nullptr)
+        return -1;
+    locale_t before = uselocale(utf8);
+    int width = 0;
+    mbstate_t state{};
+    const char *at = line.data();
+    const char *end = at + line.size();
+    while (at < end) {
+        wchar_t c = 0;
+        size_t length = mbrtowc(&c, at, end - at, &state);
+        int columns = length == 0 || length > static_cast<size_t>(end - at) ? -1 : wcwidth(c);
+        if (columns < 0) {
+            width = -1;
+            break;
+        }
+        width += columns;
+        at += length;
+    }
+    uselocale(before);
+    freelocale(utf8);
+    return width;
+}
+
+void expect_lines_fit(const std::string &template_path, const std::string &po_dir,
+                      const std::vector<printed_text> &printed)
+{
+    constexpr int columns = 80;
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    ASSERT_NE(utf8, nullptr) << "no C.UTF-8 locale to measure the lines in";
+    freelocale(utf8);
+
+    std::set<std::string> rendered;
+    for (const auto &row : printed)
+        rendered.insert(row.msgid);
+    for (const auto &[id, message] : by_id(read_po(template_path)))
+        EXPECT_TRUE(rendered.count(id)) << "no row says how this is printed: \"" << id << "\"";
+
+    auto languages = read_linguas(po_dir);
+    ASSERT_FALSE(languages.empty()) << po_dir << "/LINGUAS";
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language);
+        std::string po = po_dir;
+        catalogue texts = read_catalogue(po.append("/").append(language).append(".po"));
+        for (const auto &row : printed) {
+            if (!texts.texts.count(row.msgid))
+                continue; // completeness is checked on its own
+            std::string text = row.before;
+            text.append(texts(row.msgid, row.values)).append(row.after);
+            for (const auto &line : split_lines(text)) {
+                int width = display_width(line);
+                EXPECT_GE(width, 0) << "a character that cannot be shown: \"" << line << "\"";
+                EXPECT_LE(width, columns)
+                    << width << " columns: \"" << line << "\"\n  from \"" << row.msgid << "\"";
+            }
+        }
     }
 }
 

@@ -36,6 +36,27 @@ void expect_marked_c_format(const std::string &template_path,
 void expect_translations_complete(const std::string &template_path, const std::string &po_dir,
                                   const std::vector<std::string> &languages);
 
+// How a program prints a text of its catalogue: the values of its format
+// directives in order, as they appear on the screen, what the program
+// writes before it on its first line and what it appends to its last.
+struct printed_text {
+    std::string msgid;
+    std::vector<std::string> values = {};
+    std::string before = {};
+    std::string after = {};
+};
+
+// The columns a line takes on a terminal in a UTF-8 locale (a CJK
+// character takes two, a combining mark none), or -1 when it holds a
+// character that cannot be shown.
+int display_width(const std::string &line);
+
+// Every text of the template has a row in printed, and in every language of
+// po_dir every row, translated and printed as the row says, renders no
+// line wider than 80 columns.
+void expect_lines_fit(const std::string &template_path, const std::string &po_dir,
+                      const std::vector<printed_text> &printed);
+
 // A run of a built program (argv[0] names it) in the locale lang, and what
 // it must print and return.
 struct locale_run {

@@ -100,6 +100,89 @@ TEST(TrivokTranslations, TranslateEveryTextOfTheTemplateKeepingItsEnds)
     expect_translations_complete(TEMPLATE, PO_DIR, languages);
 }
 
+// A help row up to its description: two blanks, the option text filled up
+// to the column (the longest option text and two), one blank.
+std::string help_row(const std::string &option, size_t longest)
+{
+    return "  " + option + std::string(longest + 2 - option.size(), ' ') + " ";
+}
+
+// How each text reaches the screen: filled with the widest values the
+// program gives it (a typical path where the user gives one), and followed
+// by a likely system error text where the program appends one.
+const std::vector<printed_text> printed = {
+    // the frame
+    {.msgid = "Usage: %s [option...]\n", .values = {"scanlist"}},
+    {.msgid = "Options:"},
+    {.msgid = "Report bugs to authors.\n"},
+    {.msgid = "%s from %s\n", .values = {"scanlist", "trivok 2.7.1"}},
+    {.msgid = "write error", .before = "scanlist: ", .after = ": " + error_text(ENOSPC)},
+    // the console search
+    {.msgid = "Couldn't open %s", .values = {"/dev/tty12"}},
+    {.msgid = "Couldn't get a file descriptor referring to the console."},
+    // the help tables
+    {.msgid = "the console device to be used.", .before = help_row("-C, --console=DEV", 20)},
+    {.msgid = "print number of next unallocated VT.",
+     .before = help_row("-n, --next-available", 20)},
+    {.msgid = "print version number.", .before = help_row("-V, --version", 20)},
+    {.msgid = "print this usage message.", .before = help_row("-h, --help", 20)},
+    {.msgid = "print this usage message.", .before = help_row("-h, --help", 13)},
+    {.msgid = "print version number.", .before = help_row("-V, --version", 13)},
+    // vtfront
+    {.msgid = "Couldn't read VTNO: ", .before = "vtfront: ", .after = ": " + error_text(EBUSY)},
+    // scanlist
+    {.msgid = "Plain scancodes xx (hex) versus keycodes (dec)\n"},
+    {.msgid = "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"},
+    {.msgid = "for 1-%d (0x01-0x%02x) scancode equals keycode\n", .values = {"87", "57"}},
+    {.msgid = "Escaped scancodes e0 xx (hex)\n"},
+    {.msgid = "failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE",
+     .values = {"ff"},
+     .before = "scanlist: ",
+     .after = ": " + error_text(EIO)},
+};
+
+TEST(TrivokTranslations, PrintNoLineWiderThanTheConsole)
+{
+    expect_lines_fit(TEMPLATE, PO_DIR, printed);
+}
+
+// The measure both families' catalogues are held to, and the filling of
+// the formats it measures.
+TEST(LineMeasure, CountsColumnsOnTheScreenAndFillsEveryKindOfDirective)
+{
+    struct width_case {
+        const char *label, *line;
+        int columns;
+    } widths[] = {
+        {"Ascii", "Options:", 8},
+        {"AccentedLetters", "périphérique", 12},
+        {"NoBreakSpace", "Options\u00a0:", 9},
+        {"QuotesAndGuillemets", "„a“ «\u00a0b\u00a0»", 9},
+        {"WideCharacters", "\u65e5\u672c\u8a9e", 6},
+        {"CombiningMark", "e\u0301", 1},
+        {"Tab", "a\tb", -1},
+        {"BrokenSequence", "\xc3(", -1},
+    };
+    for (const auto &c : widths)
+        EXPECT_EQ(display_width(c.line), c.columns) << c.label;
+
+    struct fill_case {
+        const char *label, *translation;
+        std::vector<std::string> values;
+        const char *filled;
+    } fills[] = {
+        {"InOrder", "%s aus %s", {"vtfront", "trivok 2.7.1"}, "vtfront aus trivok 2.7.1"},
+        {"FlagsAndWidth", "1-%d (0x01-0x%02x)", {"87", "57"}, "1-87 (0x01-0x57)"},
+        {"Numbered", "%2$s ... %1$s", {"first", "second"}, "second ... first"},
+        {"NumberedWithFlags", "%2$02x/%1$d", {"87", "57"}, "57/87"},
+        {"Percent", "100%% %s", {"done"}, "100% done"},
+    };
+    for (const auto &c : fills) {
+        catalogue texts{{{"format", c.translation}}};
+        EXPECT_EQ(texts("format", c.values), c.filled) << c.label;
+    }
+}
+
 // Runs of the built tools in real locales.
 
 const std::string vtfront_help_de = "Aufruf: vtfront [Option...]\n"
