@@ -29,6 +29,8 @@ void close_stdout()
     // A closed output or a reader that went away is the caller's choice.
     if (stream_fails(stdout) && errno != EBADF && errno != EPIPE) {
         if (errno == 0)
+            // TRANSLATORS: printed after the program's name and ": "; most
+            // often ": " and the system's error text follow.
             warnx("%s", _("write error"));
         else
             warn("%s", _("write error"));

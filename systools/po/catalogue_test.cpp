@@ -93,6 +93,11 @@ TEST(SefraxTemplate, MarksEveryFormatForChecking)
     expect_marked_c_format(TEMPLATE, formats);
 }
 
+TEST(SefraxTranslations, FillInTheirHeaders)
+{
+    expect_headers_filled(TEMPLATE, PO_DIR);
+}
+
 TEST(SefraxTranslations, TranslateEveryTextOfTheTemplateKeepingItsEnds)
 {
     expect_translations_complete(TEMPLATE, PO_DIR, languages);

@@ -202,6 +202,33 @@ std::vector<po_message> read_po(const std::string &path)
     return messages;
 }
 
+po_header read_po_header(const std::string &path)
+{
+    po_header header;
+    std::string text;
+    bool in_text = false;
+    for (const auto &line : split_lines(read_file(path))) {
+        if (in_text) {
+            if (line.empty() || line[0] != '"')
+                break;
+            text += unquote(line, 0, path);
+        } else if (line.rfind("msgstr ", 0) == 0) {
+            in_text = true;
+            text = unquote(line, line.find('"'), path);
+        } else if (line.rfind("msgid ", 0) == 0 && line != "msgid \"\"") {
+            break; // no header entry
+        } else if (line.rfind('#', 0) == 0 && line.rfind("#,", 0) != 0) {
+            header.comment.append(line).append("\n");
+        }
+    }
+    for (const auto &field : split_lines(text)) {
+        size_t colon = field.find(": ");
+        if (colon != std::string::npos)
+            header.fields[field.substr(0, colon)] = field.substr(colon + 2);
+    }
+    return header;
+}
+
 std::vector<std::string> read_linguas(const std::string &po_dir)
 {
     return words(read_file(po_dir + "/LINGUAS"));

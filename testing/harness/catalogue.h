@@ -42,6 +42,15 @@ struct po_message {
 // without obsolete entries.
 std::vector<po_message> read_po(const std::string &path);
 
+// The header entry of a .po or .pot file: its comment lines, and its
+// fields by name.
+struct po_header {
+    std::string comment;
+    std::map<std::string, std::string> fields;
+};
+
+po_header read_po_header(const std::string &path);
+
 // The languages listed in po_dir/LINGUAS, in their order.
 std::vector<std::string> read_linguas(const std::string &po_dir);
 

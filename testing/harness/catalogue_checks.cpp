@@ -85,6 +85,39 @@ void expect_translations_complete(const std::string &template_path, const std::s
     }
 }
 
+void expect_headers_filled(const std::string &template_path, const std::string &po_dir)
+{
+    po_header from_template = read_po_header(template_path);
+    for (const auto &language : read_linguas(po_dir)) {
+        SCOPED_TRACE(language);
+        std::string po = po_dir;
+        po_header header = read_po_header(po.append("/").append(language).append(".po"));
+        auto field = [&](const std::string &name) { return header.fields[name]; };
+        EXPECT_NE(header.comment.find("GNU General Public License"), std::string::npos)
+            << header.comment;
+        EXPECT_EQ(field("Project-Id-Version"), from_template.fields["Project-Id-Version"]);
+        EXPECT_EQ(field("Report-Msgid-Bugs-To"), from_template.fields["Report-Msgid-Bugs-To"]);
+        EXPECT_EQ(field("Language"), language);
+        EXPECT_EQ(field("Content-Type"), "text/plain; charset=UTF-8");
+        EXPECT_EQ(field("Plural-Forms").rfind("nplurals=", 0), 0U) << field("Plural-Forms");
+        // What msginit leaves for the translator to fill in.
+        struct unfilled {
+            const char *field, *placeholder;
+        } placeholders[] = {
+            {"PO-Revision-Date", "YEAR"},         {"Last-Translator", "FULL NAME"},
+            {"Last-Translator", "EMAIL@ADDRESS"}, {"Language-Team", "LANGUAGE"},
+            {"Language-Team", "LL@li.org"},
+        };
+        for (const auto &p : placeholders)
+            EXPECT_EQ(field(p.field).find(p.placeholder), std::string::npos)
+                << p.field << ": " << field(p.field);
+        for (const char *name : {"PO-Revision-Date", "Last-Translator", "Language-Team"})
+            EXPECT_FALSE(field(name).empty()) << name;
+        for (const char *name : {"Last-Translator", "Language-Team"})
+            EXPECT_NE(field(name).find('@'), std::string::npos) << name << ": " << field(name);
+    }
+}
+
 int display_width(const std::string &line)
 {
     locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);

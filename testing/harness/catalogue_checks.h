@@ -46,6 +46,12 @@ struct printed_text {
     std::string after = {};
 };
 
+// Each language's po_dir/<language>.po has its header filled in: the
+// licence named, the template's package and bug address, a revision date,
+// a translator and a team with an address, its own language, UTF-8 and its
+// plural forms.
+void expect_headers_filled(const std::string &template_path, const std::string &po_dir);
+
 // The columns a line takes on a terminal in a UTF-8 locale (a CJK
 // character takes two, a combining mark none), or -1 when it holds a
 // character that cannot be shown.

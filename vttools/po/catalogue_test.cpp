@@ -95,6 +95,11 @@ TEST(TrivokTemplate, MarksEveryFormatForChecking)
     expect_marked_c_format(TEMPLATE, formats);
 }
 
+TEST(TrivokTranslations, FillInTheirHeaders)
+{
+    expect_headers_filled(TEMPLATE, PO_DIR);
+}
+
 TEST(TrivokTranslations, TranslateEveryTextOfTheTemplateKeepingItsEnds)
 {
     expect_translations_complete(TEMPLATE, PO_DIR, languages);
