@@ -634,6 +634,13 @@ const catalogue_run every_language_cases[] = {
                 no_entry + "\n";
      },
      1},
+    {"WriteError",
+     {"basehop", "-V"},
+     {},
+     nothing,
+     [](const catalogue &t) { return "basehop: " + t("write error") + ": " + no_space + "\n"; },
+     1,
+     true},
 };
 
 class SefraxInEveryLanguage : public language_runs {};

@@ -231,6 +231,8 @@ void expect_run(const language_run &r, const std::string &po_dir, const std::str
     }
     options o = in_locale(lang, catalogue_tree);
     o.standin = c.standin;
+    if (c.out_full)
+        o.out = stream::of(stream::full);
     result got = run(tool(c.argv[0]), c.argv, o);
     EXPECT_EQ(got.out, c.out(texts));
     EXPECT_EQ(got.err, c.err(texts));

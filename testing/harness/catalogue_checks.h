@@ -93,6 +93,7 @@ struct catalogue_run {
     std::optional<std::string> standin;
     std::function<std::string(const catalogue &)> out, err;
     int status;
+    bool out_full = false; // standard output on a device that is always full
 };
 
 void PrintTo(const catalogue_run &c, std::ostream *os);

@@ -478,6 +478,13 @@ const catalogue_run every_language_cases[] = {
                 error_text(EIO) + "\n";
      },
      1},
+    {"WriteError",
+     {"vtfront", "-V"},
+     {},
+     nothing,
+     [](const catalogue &t) { return "vtfront: " + t("write error") + ": " + no_space + "\n"; },
+     1,
+     true},
 };
 
 class TrivokInEveryLanguage : public language_runs {};
