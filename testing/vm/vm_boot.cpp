@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Boots the test guest once and keeps what it reported.
 //
-//   vm_boot --mode normal|nokbd --out DIR --init PATH --tool NAME=PATH...
+//   vm_boot --mode normal|nokbd|static --out DIR --init PATH --tool NAME=PATH...
 //
 // Makes the initramfs (the guest's init, the built tools, the C library and
-// its loader, the kernel modules the scenes load) and the disk images, runs
+// its loader, the kernel modules the scenes load; for the static programs no
+// C library and no loader) and the disk images, runs
 // the kernel under qemu with software emulation, and writes DIR/vm-MODE.results:
 // the guest's report lines, then the host's own findings about the disks.
 // Where qemu or a kernel is missing it writes "SKIP <reason>" there instead
@@ -286,6 +287,7 @@ struct cpio {
     std::string bytes;
     unsigned inode = 1;
     std::set<std::string> dirs;
+    std::string names; // of every entry, one a line
 
     void entry(const std::string &name, unsigned mode_bits, const std::string &data,
                unsigned rdev_major = 0, unsigned rdev_minor = 0)
@@ -294,6 +296,7 @@ struct cpio {
         snprintf(header, sizeof header,
                  "070701%08X%08X%08X%08X%08X%08X%08zX%08X%08X%08X%08X%08zX%08X", inode++, mode_bits,
                  0, 0, 1, 0, data.size(), 0, 0, rdev_major, rdev_minor, name.size() + 1, 0);
+        names += name + "\n";
         bytes += header;
         bytes += name;
         bytes.push_back('\0');
@@ -407,8 +410,10 @@ int main(int argc, char **argv)
         else
             fail("unknown argument " + key);
     }
-    if ((mode != "normal" && mode != "nokbd") || out_dir.empty() || init.empty())
-        fail("usage: vm_boot --mode normal|nokbd --out DIR --init PATH --tool NAME=PATH...");
+    bool full = mode == "normal", fixed = mode == "static";
+    if ((!full && !fixed && mode != "nokbd") || out_dir.empty() || init.empty())
+        fail("usage: vm_boot --mode normal|nokbd|static --out DIR --init PATH --tool "
+             "NAME=PATH...");
     unlink(results_path().c_str());
 
     std::string qemu = find_program("qemu-system-x86_64");
@@ -432,6 +437,8 @@ int main(int argc, char **argv)
         image.copy("bin/" + name, path);
     // The tools' loader and C library, at the paths the tools name.
     for (const char *lib : {"/lib64/ld-linux-x86-64.so.2", "/lib/x86_64-linux-gnu/libc.so.6"}) {
+        if (fixed)
+            break;
         char real[PATH_MAX];
         if (!realpath(lib, real))
             fail(std::string("cannot find ") + lib);
@@ -439,9 +446,11 @@ int main(int argc, char **argv)
     }
 
     std::vector<std::string> wanted = {"uinput"};
-    if (mode == "normal")
+    if (full)
         wanted = {"virtio_pci", "virtio_blk", "crc32c_generic", "ext4",
                   "vfat",       "nls_cp437",  "nls_ascii"};
+    if (fixed)
+        wanted = {"virtio_pci", "virtio_blk", "crc32c_generic", "ext4"};
     std::string order;
     for (const auto &file : module_files(k.release, wanted)) {
         std::string base = file.substr(file.rfind('/') + 1);
@@ -449,6 +458,7 @@ int main(int argc, char **argv)
         order += base + "\n";
     }
     image.file("modules/order", order, 0100644);
+    std::string image_names = image.names;
     write_file(prefix + ".cpio", image.finish());
 
     std::vector<std::string> args = {qemu,
@@ -480,7 +490,7 @@ int main(int argc, char **argv)
     args.insert(args.end(), {"-append", cmdline});
 
     std::string disk = partitioned_disk();
-    if (mode == "normal") {
+    if (full || fixed) {
         write_file(prefix + "-parts.img", disk);
         std::string ext4 = ext4_image(prefix + "-ext4.img");
         if (ext4.empty()) {
@@ -488,8 +498,12 @@ int main(int argc, char **argv)
             ext4 = prefix + "-ext4.img";
             write_file(ext4, std::string(static_cast<size_t>(512) * 64, '\0'));
         }
-        write_file(prefix + "-vfat.img", fat16(vm_plan::scratch_sectors));
-        for (const auto &img : {prefix + "-parts.img", ext4, prefix + "-vfat.img"})
+        std::vector<std::string> images = {prefix + "-parts.img", ext4};
+        if (full) {
+            write_file(prefix + "-vfat.img", fat16(vm_plan::scratch_sectors));
+            images.push_back(prefix + "-vfat.img");
+        }
+        for (const auto &img : images)
             args.insert(args.end(), {"-drive", "file=" + img + ",format=raw,if=virtio"});
     }
     unlink((prefix + ".console").c_str());
@@ -506,7 +520,8 @@ int main(int argc, char **argv)
         fail("the guest's report is incomplete (" + prefix + ".report)");
     }
     std::string results = report.substr(begin, end + 1 - begin);
-    if (mode == "normal") {
+    results += "I image " + vm_plan::hex(image_names) + "\n";
+    if (full || fixed) {
         std::string after;
         read_file(prefix + "-parts.img", after);
         results += "I parts_disk_unchanged " + vm_plan::hex(after == disk ? "yes" : "no") + "\n";

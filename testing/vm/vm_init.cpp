@@ -280,7 +280,7 @@ std::vector<answer> probe_keycodes(int fd, const std::string &name)
     return table;
 }
 
-void keyboard_scenes()
+void wait_for_keyboard()
 {
     bool keyboard = wait_for(
         [] {
@@ -291,6 +291,11 @@ void keyboard_scenes()
     info("input_devices", read_file("/proc/bus/input/devices"));
     if (!keyboard)
         say("no AT keyboard showed up");
+}
+
+void keyboard_scenes()
+{
+    wait_for_keyboard();
 
     int tty0 = open("/dev/tty0", O_RDWR | O_NOCTTY | O_CLOEXEC);
     std::vector<answer> natural = probe_keycodes(tty0, "keycodes");
@@ -413,7 +418,7 @@ void vt_scenes()
 
 // --- disks ----------------------------------------------------------------
 
-void partition_scenes()
+void drop_second_partition()
 {
     bool disk = wait_for([] { return exists("/sys/block/vda/vda3"); }, 100);
     info("partitions_before", read_file("/proc/partitions"));
@@ -427,6 +432,11 @@ void partition_scenes()
                           (exists("/sys/block/vda/vda1") ? "present" : "absent") + " vda2 " +
                           (exists("/sys/block/vda/vda2") ? "present" : "absent") + " vda3 " +
                           (exists("/sys/block/vda/vda3") ? "present" : "absent"));
+}
+
+void partition_scenes()
+{
+    drop_second_partition();
     record("slicedrop_p2_again", run({"slicedrop", "/dev/vda", "2"}));
 
     mkdir("/mnt/p1", 0755);
@@ -477,6 +487,22 @@ void exchange_scene(const std::string &fs, const std::string &dir)
     info("twinmove_" + fs + "_after", "a=" + describe(dir + "/a") + " b=" + describe(dir + "/b"));
 }
 
+struct disk {
+    const char *fs, *device, *dir;
+};
+constexpr disk ext4_disk = {"ext4", "/dev/vdb", "/mnt/ext4"};
+constexpr disk vfat_disk = {"vfat", "/dev/vdc", "/mnt/vfat"};
+
+void mount_and_exchange(const disk &d)
+{
+    wait_for([&] { return exists(d.device); }, 50);
+    mkdir(d.dir, 0755);
+    int rc = mount(d.device, d.dir, d.fs, 0, nullptr);
+    info(std::string("mount_") + d.fs, errno_word(rc));
+    if (rc == 0)
+        exchange_scene(d.fs, d.dir);
+}
+
 void exchange_scenes()
 {
     mkdir("/tw", 0755);
@@ -485,41 +511,20 @@ void exchange_scenes()
     exchange_scene("tmpfs", "/tw");
     record("twinmove_missing", run({"twinmove", "/tw/a", "/tw/missing"}));
 
-    struct disk {
-        const char *fs, *device, *dir;
-    } disks[] = {{"ext4", "/dev/vdb", "/mnt/ext4"}, {"vfat", "/dev/vdc", "/mnt/vfat"}};
-    for (const auto &d : disks) {
-        wait_for([&] { return exists(d.device); }, 50);
-        mkdir(d.dir, 0755);
-        rc = mount(d.device, d.dir, d.fs, 0, nullptr);
-        info(std::string("mount_") + d.fs, errno_word(rc));
-        if (rc != 0)
-            continue;
-        exchange_scene(d.fs, d.dir);
-    }
+    for (const auto &d : {ext4_disk, vfat_disk})
+        mount_and_exchange(d);
     record("twinmove_cross_device", run({"twinmove", "/tw/a", "/mnt/ext4/a"}));
-    for (const auto &d : disks)
+    for (const auto &d : {ext4_disk, vfat_disk})
         umount(d.dir);
     umount("/tw");
 }
 
 // --- the root -------------------------------------------------------------
 
-void pivot_scenes()
+// From a root that is a mount of its own: a bind of the initramfs,
+// entered with chroot. The new root is a tmpfs with put_old under it.
+void pivot_into_tmpfs()
 {
-    mkdir("/newroot", 0755);
-    write_file("/marker-old", "old root");
-
-    // From the initramfs root itself, which the kernel will not move.
-    in_child([] {
-        private_mounts();
-        mount("none", "/newroot", "tmpfs", 0, nullptr);
-        mkdir("/newroot/old", 0755);
-        record("basehop_initramfs_root", run({"basehop", "/newroot", "/newroot/old"}));
-    });
-
-    // From a root that is a mount of its own: a bind of the initramfs,
-    // entered with chroot. The new root is a tmpfs with put_old under it.
     in_child([] {
         private_mounts();
         mkdir("/hop", 0755);
@@ -548,6 +553,44 @@ void pivot_scenes()
                      : "no";
         info("basehop_after", check);
     });
+}
+
+void pivot_scenes()
+{
+    mkdir("/newroot", 0755);
+    write_file("/marker-old", "old root");
+
+    // From the initramfs root itself, which the kernel will not move.
+    in_child([] {
+        private_mounts();
+        mount("none", "/newroot", "tmpfs", 0, nullptr);
+        mkdir("/newroot/old", 0755);
+        record("basehop_initramfs_root", run({"basehop", "/newroot", "/newroot/old"}));
+    });
+
+    pivot_into_tmpfs();
+}
+
+// In the image without a C library: the static programs' texts, and one
+// scene of each kind as the full boot has it, under the same names.
+void static_scenes()
+{
+    for (const char *tool : {"vtfront", "scanlist", "slicedrop", "basehop", "twinmove"}) {
+        record(std::string(tool) + "_version", run({tool, "--version"}));
+        record(std::string(tool) + "_help", run({tool, "--help"}));
+    }
+    info("loader", exists("/lib64/ld-linux-x86-64.so.2") || exists("/lib") ? "present" : "absent");
+    wait_for_keyboard();
+    record("scanlist_at", run({"scanlist"}));
+    activate(3);
+    record("vtfront_after_activate", run({"vtfront"}));
+    activate(1);
+    drop_second_partition();
+    mount_and_exchange(ext4_disk);
+    umount(ext4_disk.dir);
+    mkdir("/newroot", 0755);
+    write_file("/marker-old", "old root");
+    pivot_into_tmpfs();
 }
 
 void setup_report_line()
@@ -580,6 +623,8 @@ int main()
     load_modules();
     if (mode == "nokbd") {
         nokbd_scenes();
+    } else if (mode == "static") {
+        static_scenes();
     } else {
         keyboard_scenes();
         vt_scenes();
