@@ -121,7 +121,10 @@ TEST_P(RealConsoleClosed, NothingWrittenIntoOpenedDescriptors)
                                          "/bin/sh",   "-c",  "exec \"$0\" \"$@\"" + closing(set),
                                          tool(c.tool)};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        result r = run(tracer, argv);
+        options o;
+        // The leak checker cannot work in a traced process.
+        o.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        result r = run(tracer, argv, o);
         trace t = read_trace(read_file(log));
         EXPECT_EQ(t.writes_to_opened, std::vector<std::string>{});
         if (set & 2) {

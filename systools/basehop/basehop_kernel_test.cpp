@@ -154,6 +154,9 @@ TEST_P(BasehopKernel, PivotInPrivateNamespace)
         argv.push_back(c.absolute ? dir.path + "/" + a : a);
 
     options o;
+    // In a sanitized build the leak checker would look for its process
+    // under /proc at exit, which the new root does not have, and hang.
+    o.env.push_back("ASAN_OPTIONS=detect_leaks=0");
     const std::string report_path = dir.path + "/report";
     o.before_exec = [&]() {
         int report = ::open(report_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);

@@ -203,6 +203,40 @@ void drain(int out_fd, int err_fd, std::string &out, std::string &err)
     }
 }
 
+// A sanitized build gives every program it starts the same settings: a
+// report ends the program on its standard error, with a status no tool
+// uses, so that a report fails the run even when the error stream was
+// closed or full. A test's own settings come after these and win.
+constexpr int sanitizer_status = 86;
+
+void add_sanitizer_settings(std::vector<std::string> &env)
+{
+    if (!SANITIZED_BUILD)
+        return;
+    static const std::string settings[][2] = {
+        {"ASAN_OPTIONS=", "exitcode=86:abort_on_error=0:halt_on_error=1"},
+        {"UBSAN_OPTIONS=", "exitcode=86:halt_on_error=1:print_stacktrace=1"},
+        {"LSAN_OPTIONS=", "exitcode=86"},
+    };
+    for (const auto &[name, value] : settings) {
+        bool given = false;
+        for (auto &entry : env)
+            if (entry.starts_with(name)) {
+                entry = name + value + ":" + entry.substr(name.size());
+                given = true;
+            }
+        if (!given)
+            env.push_back(name + value);
+    }
+}
+
+bool sanitizer_reported(const result &r)
+{
+    return SANITIZED_BUILD &&
+           (r.status == sanitizer_status || r.err.find("Sanitizer: ") != std::string::npos ||
+            r.err.find(": runtime error: ") != std::string::npos);
+}
+
 } // namespace
 
 result run(const std::string &program, const std::vector<std::string> &argv, const options &opts)
@@ -210,6 +244,7 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
     temp_dir scratch;
     std::vector<std::string> env = opts.env;
     std::string log_path = scratch.path + "/log";
+    add_sanitizer_settings(env);
     if (opts.standin) {
         std::string script_path = scratch.path + "/script";
         write_file(script_path, *opts.standin);
@@ -307,6 +342,8 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
         r.script_error = check_standin_log(r.log);
     if (!r.start_error.empty())
         ADD_FAILURE() << "cannot start " << program << ": " << r.start_error;
+    if (sanitizer_reported(r))
+        ADD_FAILURE() << program << " reported a memory or undefined-behaviour error:\n" << r.err;
     if (!r.script_error.empty() && !opts.script_may_fail)
         ADD_FAILURE() << program << " under the stand-in: " << r.script_error;
     return r;

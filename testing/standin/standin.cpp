@@ -376,6 +376,9 @@ void load_script()
     // The harness fails a run whose log lacks this line: the preload did
     // not happen, and the program spoke to the real kernel.
     log_line("%s", loaded_line);
+    // A process the program starts (the sanitizers' symbolizer, say) runs
+    // on the real kernel.
+    unsetenv("LD_PRELOAD");
 
     const char *path = getenv("STANDIN_SCRIPT");
     if (!path)
@@ -669,18 +672,21 @@ long syscall(long number, ...)
     load_script();
     va_list args;
     va_start(args, number);
-    long a[6];
-    for (long &v : a)
-        v = va_arg(args, long);
-    va_end(args);
-    if (number != SYS_pivot_root)
+    if (number != SYS_pivot_root) {
+        // Unknown calls take six arguments, as the C library's wrapper
+        // reads them; the tools make no call but the root pivot.
+        long a[6];
+        for (long &v : a)
+            v = va_arg(args, long);
+        va_end(args);
         return real_syscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    }
 
-    // The call's two arguments are the paths, passed as longs.
-    // NOLINTBEGIN(performance-no-int-to-ptr)
-    const auto *new_root = reinterpret_cast<const char *>(a[0]);
-    const auto *put_old = reinterpret_cast<const char *>(a[1]);
-    // NOLINTEND(performance-no-int-to-ptr)
+    // The root pivot is passed its two paths and nothing more: reading
+    // further would read past what the caller put there.
+    const auto *new_root = va_arg(args, const char *);
+    const auto *put_old = va_arg(args, const char *);
+    va_end(args);
     char words[1024];
     snprintf(words, sizeof words, "pivot_root \"%s\" \"%s\"", new_root, put_old);
     if (pivot_answer.value == unset)
