@@ -222,7 +222,7 @@ void add_sanitizer_settings(std::vector<std::string> &env)
         bool given = false;
         for (auto &entry : env)
             if (entry.starts_with(name)) {
-                entry = name + value + ":" + entry.substr(name.size());
+                entry.insert(name.size(), ":").insert(name.size(), value);
                 given = true;
             }
         if (!given)
