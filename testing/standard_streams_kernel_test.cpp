@@ -49,7 +49,7 @@ std::string closing(unsigned closed_set)
     std::string words;
     for (int fd = 0; fd <= 2; fd++)
         if (closed_set & (1U << fd))
-            words += " " + std::to_string(fd) + "<&-";
+            words.append(" ").append(std::to_string(fd)).append("<&-");
     return words;
 }
 
