@@ -46,6 +46,11 @@ struct completion_case {
 
 enum class shell { bash, zsh, fish };
 
+void PrintTo(shell s, std::ostream *os)
+{
+    *os << (s == shell::bash ? "bash" : s == shell::zsh ? "zsh" : "fish");
+}
+
 void PrintTo(const completion_case &c, std::ostream *os)
 {
     for (const auto &w : c.words)

@@ -22,6 +22,8 @@ using namespace harness;
 
 namespace {
 
+using harness::PrintTo;
+
 constexpr const char *tracer = "/usr/bin/strace";
 
 struct console_case {

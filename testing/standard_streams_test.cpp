@@ -14,6 +14,8 @@ using namespace harness;
 
 namespace {
 
+using harness::PrintTo;
+
 // The exit-time check of the administration tools: output that never left
 // the process is a failure, a closed output or a reader that went away is
 // the caller's choice, and the tool's own failures keep their status.

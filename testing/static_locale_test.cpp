@@ -14,8 +14,10 @@ using namespace harness;
 
 namespace {
 
+using harness::PrintTo;
+
 struct run_case {
-    const char *name;
+    const char *label;
     std::vector<std::string> argv;
     bool translated; // a catalogue text appears, so the locale changes the output
 };
@@ -78,7 +80,6 @@ TEST_P(StaticBuild, SaysWhatTheDynamicBuildSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, StaticBuild, ::testing::ValuesIn(cases),
-                         [](const auto &test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, StaticBuild, ::testing::ValuesIn(cases), case_name);
 
 } // namespace

@@ -25,6 +25,8 @@ using namespace harness;
 
 namespace {
 
+using harness::PrintTo;
+
 // The child says what it saw in a file of the test's directory, opened
 // before the namespace is made and kept open across the pivot.
 void say(int report, const std::string &text)

@@ -2,36 +2,15 @@
 // basehop under the kernel stand-in: the frame, the raw argument count and
 // the one root-pivot call it makes.
 
-#include "../common/frame_cases.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
 using namespace harness;
 
-namespace frame_cases {
-
-std::string basehop_help(const std::string &name)
-{
-    return "\nUsage:\n " + name +
-           " [options] new_root put_old\n"
-           "\n"
-           "Change the root filesystem.\n"
-           "\n"
-           "Options:\n"
-           " -h, --help     display this help\n"
-           " -V, --version  display version\n"
-           "\n"
-           "For more details see basehop(8).\n";
-}
-
-const profile tool = {"basehop", basehop_help};
-
-INSTANTIATE_FRAME_CASES(basehop);
-
-} // namespace frame_cases
-
 namespace {
+
+using harness::PrintTo;
 
 const std::string bad_usage = "basehop: bad usage\nTry 'basehop --help' for more information.\n";
 
@@ -106,8 +85,7 @@ TEST_P(BasehopPivot, RawCountThenOneCall)
     EXPECT_EQ(lines_with(r.log, "open"), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(basehop, BasehopPivot, testing::ValuesIn(pivot_cases),
-                         frame_cases::label<pivot_case>);
+INSTANTIATE_TEST_SUITE_P(basehop, BasehopPivot, testing::ValuesIn(pivot_cases), case_name);
 
 // The exit-time check, step by step: the stand-in makes the copy of one
 // standard descriptor fail, with an error number no real device gives here.
@@ -170,7 +148,6 @@ TEST_P(BasehopExitCheck, DecidesByErrorNumber)
     EXPECT_EQ(lines_with(r.log, "dup"), c.copies);
 }
 
-INSTANTIATE_TEST_SUITE_P(basehop, BasehopExitCheck, testing::ValuesIn(check_cases),
-                         frame_cases::label<check_case>);
+INSTANTIATE_TEST_SUITE_P(basehop, BasehopExitCheck, testing::ValuesIn(check_cases), case_name);
 
 } // namespace

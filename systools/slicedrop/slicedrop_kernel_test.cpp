@@ -25,6 +25,8 @@ using namespace harness;
 
 namespace {
 
+using harness::PrintTo;
+
 constexpr long long mib = 1 << 20;
 
 // A loop device over a sparse file of 4 MiB with partitions 1 to 3. It is

@@ -3,36 +3,22 @@
 // order of open and number check, the number parser and the bytes of the
 // request that reaches the kernel.
 
-#include "../common/frame_cases.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
 using namespace harness;
 
-namespace frame_cases {
-
-std::string slicedrop_help(const std::string &name)
-{
-    return "\nUsage:\n " + name +
-           " <disk device> <partition number>\n"
-           "\n"
-           "Tell the kernel to forget about a specified partition.\n"
-           "\n"
-           "Options:\n"
-           " -h, --help     display this help\n"
-           " -V, --version  display version\n"
-           "\n"
-           "For more details see slicedrop(8).\n";
-}
-
-const profile tool = {"slicedrop", slicedrop_help};
-
-INSTANTIATE_FRAME_CASES(slicedrop);
-
-} // namespace frame_cases
-
 namespace {
+
+using harness::PrintTo;
+
+// The log without the closes of the exit-time check's descriptor copies,
+// the only descriptors these tools ever close.
+std::vector<std::string> requests(const result &r)
+{
+    return lines_without(r.log, "close ");
+}
 
 const std::string try_help = "Try 'slicedrop --help' for more information.\n";
 const std::string disk = "path /dev/sdz open=r blkpg=0\n";
@@ -78,11 +64,10 @@ TEST_P(SlicedropUsage, NothingOpened)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(frame_cases::requests(r), std::vector<std::string>{});
+    EXPECT_EQ(requests(r), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropUsage, testing::ValuesIn(usage_cases),
-                         frame_cases::label<usage_case>);
+INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropUsage, testing::ValuesIn(usage_cases), case_name);
 
 // The device is opened read-only, and before the number is looked at.
 struct device_case {
@@ -130,11 +115,10 @@ TEST_P(SlicedropDevice, OpenedReadOnlyFirst)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
-    EXPECT_EQ(frame_cases::requests(r), c.log);
+    EXPECT_EQ(requests(r), c.log);
 }
 
-INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropDevice, testing::ValuesIn(device_cases),
-                         frame_cases::label<device_case>);
+INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropDevice, testing::ValuesIn(device_cases), case_name);
 
 // The partition number parser, every outcome. A refused number is echoed
 // unchanged; only a number out of range carries the system text.
@@ -201,24 +185,22 @@ TEST_P(SlicedropNumber, ParsedStrictly)
     case verdict::invalid:
         EXPECT_EQ(r.err, refused + "\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(frame_cases::requests(r), std::vector<std::string>{opened});
+        EXPECT_EQ(requests(r), std::vector<std::string>{opened});
         break;
     case verdict::out_of_range:
         EXPECT_EQ(r.err, refused + ": Numerical result out of range\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(frame_cases::requests(r), std::vector<std::string>{opened});
+        EXPECT_EQ(requests(r), std::vector<std::string>{opened});
         break;
     case verdict::accepted:
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(frame_cases::requests(r),
-                  (std::vector<std::string>{opened, removal(c.pno_bytes)}));
+        EXPECT_EQ(requests(r), (std::vector<std::string>{opened, removal(c.pno_bytes)}));
         break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropNumber, testing::ValuesIn(number_cases),
-                         frame_cases::label<number_case>);
+INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropNumber, testing::ValuesIn(number_cases), case_name);
 
 // Whatever the kernel refuses, the tool says so with the kernel's reason.
 struct refusal_case {
@@ -246,13 +228,11 @@ TEST_P(SlicedropRefusal, KernelReasonShown)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("slicedrop: failed to remove partition: ") + c.text + "\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(
-        frame_cases::requests(r),
-        (std::vector<std::string>{opened, removal("03000000", std::string("-1 ") + c.answer)}));
+    EXPECT_EQ(requests(r), (std::vector<std::string>{
+                               opened, removal("03000000", std::string("-1 ") + c.answer)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropRefusal, testing::ValuesIn(refusal_cases),
-                         frame_cases::label<refusal_case>);
+INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropRefusal, testing::ValuesIn(refusal_cases), case_name);
 
 // Only 0 from the request means the kernel accepted it.
 TEST(SlicedropRequest, AnyResultButZeroIsFailure)

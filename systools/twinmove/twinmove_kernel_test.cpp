@@ -18,6 +18,8 @@ using namespace harness;
 
 namespace {
 
+using harness::PrintTo;
+
 // What a name refers to: the inode, its type, and what it holds (a file's
 // bytes, a link's target, a directory's names).
 struct entry {

@@ -2,36 +2,22 @@
 // twinmove under the kernel stand-in: the frame, the operand count and the
 // one exchange request it makes.
 
-#include "../common/frame_cases.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
 using namespace harness;
 
-namespace frame_cases {
-
-std::string twinmove_help(const std::string &name)
-{
-    return "\nUsage:\n " + name +
-           " [options] oldpath newpath\n"
-           "\n"
-           "Atomically exchanges paths between two files.\n"
-           "\n"
-           "Options:\n"
-           " -h, --help                   display this help\n"
-           " -V, --version                display version\n"
-           "\n"
-           "For more details see twinmove(1).\n";
-}
-
-const profile tool = {"twinmove", twinmove_help};
-
-INSTANTIATE_FRAME_CASES(twinmove);
-
-} // namespace frame_cases
-
 namespace {
+
+using harness::PrintTo;
+
+// The log without the closes of the exit-time check's descriptor copies,
+// the only descriptors these tools ever close.
+std::vector<std::string> requests(const result &r)
+{
+    return lines_without(r.log, "close ");
+}
 
 const std::string try_help = "Try 'twinmove --help' for more information.\n";
 const std::string too_few = "twinmove: too few arguments\n" + try_help;
@@ -104,10 +90,9 @@ TEST_P(TwinmoveOperands, CountedFromFirstOperand)
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
     // The exchange is the only request, made once, never retried.
-    EXPECT_EQ(frame_cases::requests(r), c.requests);
+    EXPECT_EQ(requests(r), c.requests);
 }
 
-INSTANTIATE_TEST_SUITE_P(twinmove, TwinmoveOperands, testing::ValuesIn(operand_cases),
-                         frame_cases::label<operand_case>);
+INSTANTIATE_TEST_SUITE_P(twinmove, TwinmoveOperands, testing::ValuesIn(operand_cases), case_name);
 
 } // namespace

@@ -117,6 +117,16 @@ std::vector<std::string> lines_with(const std::vector<std::string> &log, const s
     return found;
 }
 
+std::vector<std::string> lines_without(const std::vector<std::string> &log,
+                                       const std::string &prefix)
+{
+    std::vector<std::string> found;
+    for (const auto &line : log)
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            found.push_back(line);
+    return found;
+}
+
 std::string error_text(int number)
 {
     return strerror(number);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace harness {
@@ -96,8 +97,11 @@ void write_file(const std::string &path, const std::string &text);
 // The lines of a text, without their line ends; a last line needs none.
 std::vector<std::string> split_lines(const std::string &text);
 
-// Lines of the log that begin with the given word ("open", "ioctl", ...).
+// Lines of the log that begin with the given word ("open", "ioctl", ...),
+// and the others.
 std::vector<std::string> lines_with(const std::vector<std::string> &log, const std::string &prefix);
+std::vector<std::string> lines_without(const std::vector<std::string> &log,
+                                       const std::string &prefix);
 
 // The C library's text for an error number.
 std::string error_text(int number);
@@ -116,6 +120,11 @@ void PrintTo(const T &c, std::ostream *os)
 }
 
 inline constexpr auto case_name = [](const auto &info) { return std::string(info.param.label); };
+
+// For a family's cases run over a table of its tools: "TOOL_CASE".
+inline constexpr auto tool_case_name = [](const auto &info) {
+    return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+};
 
 // A tool's manual page and bash completion, relative to the top of the
 // sources.

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The administration tools' command-line frame, alike in every one of them
+// but for the help text: help, version and rejected options end the run
+// before any request reaches the kernel, and the texts follow the name the
+// program was started under. Every case runs for every tool in the profiles.
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+using harness::PrintTo;
+
+// What the help texts of the tools have of their own.
+struct profile {
+    const char *label;    // the built program's name
+    const char *operands; // after the name on the usage line
+    const char *summary;
+    const char *options; // the option lines, padded as the tool pads them
+    const char *page;    // the manual page the text refers to
+};
+
+const std::vector<profile> profiles = {
+    {.label = "slicedrop",
+     .operands = "<disk device> <partition number>",
+     .summary = "Tell the kernel to forget about a specified partition.",
+     .options = " -h, --help     display this help\n"
+                " -V, --version  display version\n",
+     .page = "slicedrop(8)"},
+    {.label = "basehop",
+     .operands = "[options] new_root put_old",
+     .summary = "Change the root filesystem.",
+     .options = " -h, --help     display this help\n"
+                " -V, --version  display version\n",
+     .page = "basehop(8)"},
+    {.label = "twinmove",
+     .operands = "[options] oldpath newpath",
+     .summary = "Atomically exchanges paths between two files.",
+     .options = " -h, --help                   display this help\n"
+                " -V, --version                display version\n",
+     .page = "twinmove(1)"},
+};
+
+// The help text as printed when started under the given name.
+std::string help_text(const profile &tool, const std::string &name)
+{
+    return "\nUsage:\n " + name + " " + tool.operands + "\n\n" + tool.summary + "\n\nOptions:\n" +
+           tool.options + "\nFor more details see " + tool.page + ".\n";
+}
+
+enum class outcome { help, version, rejected };
+
+struct frame_case {
+    const char *label;
+    std::vector<std::string> args; // after the program name
+    outcome expected;
+    const char *diagnostic = ""; // the scanner's, after "NAME: "
+};
+
+const std::vector<frame_case> frame_cases = {
+    {.label = "short_version", .args = {"-V"}, .expected = outcome::version},
+    {.label = "long_version", .args = {"--version"}, .expected = outcome::version},
+    {.label = "short_help", .args = {"-h"}, .expected = outcome::help},
+    {.label = "long_help", .args = {"--help"}, .expected = outcome::help},
+    {.label = "version_then_help", .args = {"-V", "-h"}, .expected = outcome::version},
+    {.label = "help_then_version", .args = {"-h", "-V"}, .expected = outcome::help},
+    {.label = "combined_version_first", .args = {"-Vh"}, .expected = outcome::version},
+    {.label = "combined_help_first", .args = {"-hV"}, .expected = outcome::help},
+    {.label = "combined_version_then_unknown", .args = {"-Vx"}, .expected = outcome::version},
+    {.label = "combined_unknown_then_version",
+     .args = {"-xV"},
+     .expected = outcome::rejected,
+     .diagnostic = "invalid option -- 'x'"},
+    {.label = "abbreviated_help", .args = {"--he"}, .expected = outcome::help},
+    {.label = "abbreviated_version", .args = {"--vers"}, .expected = outcome::version},
+    {.label = "help_given_argument",
+     .args = {"--help=x"},
+     .expected = outcome::rejected,
+     .diagnostic = "option '--help' doesn't allow an argument"},
+    {.label = "version_given_argument",
+     .args = {"--version=1"},
+     .expected = outcome::rejected,
+     .diagnostic = "option '--version' doesn't allow an argument"},
+    {.label = "unknown_short",
+     .args = {"-x"},
+     .expected = outcome::rejected,
+     .diagnostic = "invalid option -- 'x'"},
+    {.label = "unknown_long",
+     .args = {"--bogus"},
+     .expected = outcome::rejected,
+     .diagnostic = "unrecognized option '--bogus'"},
+    {.label = "help_then_unknown", .args = {"--help", "-x"}, .expected = outcome::help},
+    {.label = "unknown_then_help",
+     .args = {"-x", "--help"},
+     .expected = outcome::rejected,
+     .diagnostic = "invalid option -- 'x'"},
+    {.label = "help_after_operands", .args = {"one", "two", "-h"}, .expected = outcome::help},
+    {.label = "version_after_operands",
+     .args = {"one", "two", "--version"},
+     .expected = outcome::version},
+    {.label = "version_among_wrong_operands",
+     .args = {"one", "-V", "two", "three"},
+     .expected = outcome::version},
+    {.label = "unknown_after_operands",
+     .args = {"one", "two", "--bogus"},
+     .expected = outcome::rejected,
+     .diagnostic = "unrecognized option '--bogus'"},
+};
+
+std::string version_line(const std::string &name)
+{
+    return name + " from sefrax 2.40.4\n";
+}
+
+std::string try_help(const std::string &name)
+{
+    return "Try '" + name + " --help' for more information.\n";
+}
+
+// No request of any kind reaches the kernel (the exit-time check's own
+// descriptor copies aside).
+void expect_no_request(const result &r)
+{
+    for (const char *kind : {"open", "ioctl", "pivot_root", "renameat2"})
+        EXPECT_EQ(lines_with(r.log, kind), std::vector<std::string>{}) << kind;
+}
+
+// The frame's outcome: the texts name the program by its short name, the
+// scanner's own diagnostic by the name exactly as given.
+void expect_outcome(const profile &tool, const result &r, outcome expected, const char *diagnostic,
+                    const std::string &given, const std::string &name)
+{
+    switch (expected) {
+    case outcome::help:
+        EXPECT_EQ(r.out, help_text(tool, name));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        break;
+    case outcome::version:
+        EXPECT_EQ(r.out, version_line(name));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        break;
+    case outcome::rejected:
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, given + ": " + diagnostic + "\n" + try_help(name));
+        EXPECT_EQ(r.status, 1);
+        break;
+    }
+}
+
+class Frame : public testing::TestWithParam<std::tuple<profile, frame_case>> {};
+
+TEST_P(Frame, FirstOptionDecides)
+{
+    const auto &[tool, c] = GetParam();
+    std::vector<std::string> argv = {tool.label};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    options o;
+    o.standin = "";
+    result r = run(harness::tool(tool.label), argv, o);
+    expect_outcome(tool, r, c.expected, c.diagnostic, tool.label, tool.label);
+    expect_no_request(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, Frame,
+                         testing::Combine(testing::ValuesIn(profiles),
+                                          testing::ValuesIn(frame_cases)),
+                         tool_case_name);
+
+// Started under another name; the manual reference stays.
+struct name_case {
+    const char *label;
+    std::string option;
+    outcome expected;
+    const char *diagnostic = "";
+};
+
+const std::vector<name_case> name_cases = {
+    {.label = "help", .option = "-h", .expected = outcome::help},
+    {.label = "version", .option = "-V", .expected = outcome::version},
+    {.label = "unknown",
+     .option = "-x",
+     .expected = outcome::rejected,
+     .diagnostic = "invalid option -- 'x'"},
+    {.label = "help_given_argument",
+     .option = "--help=x",
+     .expected = outcome::rejected,
+     .diagnostic = "option '--help' doesn't allow an argument"},
+};
+
+class FrameName : public testing::TestWithParam<std::tuple<profile, name_case>> {};
+
+TEST_P(FrameName, TextsFollowTheNameStartedUnder)
+{
+    const auto &[tool, c] = GetParam();
+    const std::string given = "/opt/elsewhere/renamed";
+    result r = run(harness::tool(tool.label), {given, c.option});
+    expect_outcome(tool, r, c.expected, c.diagnostic, given, "renamed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, FrameName,
+                         testing::Combine(testing::ValuesIn(profiles),
+                                          testing::ValuesIn(name_cases)),
+                         tool_case_name);
+
+} // namespace
