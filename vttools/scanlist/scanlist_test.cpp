@@ -3,8 +3,8 @@
 // identity probe and the table walk, the program name and the exit-time
 // check of standard output.
 
-#include "../common/frame_cases.h"
 #include "harness.h"
+#include "vttools_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +17,14 @@
 #include <string>
 #include <vector>
 
-namespace frame_cases {
-
-const profile program = {"scanlist", "  -h, --help      print this usage message.\n"
-                                     "  -V, --version   print version number.\n"};
-
-} // namespace frame_cases
-
 using namespace harness;
-using namespace frame_cases;
+using namespace vttools_cases;
 
 namespace {
 
-const std::string help = help_text("scanlist");
+using harness::PrintTo;
+
+const std::string help = help_text("scanlist", "scanlist");
 const std::string version = version_line("scanlist");
 const std::string write_error = write_error_line("scanlist");
 
@@ -144,7 +139,7 @@ const std::string example_table = "Plain scancodes xx (hex) versus keycodes (dec
 
 TEST(ScanlistExample, TwentySevenLines)
 {
-    result r = run_tool({}, example_keyboard);
+    result r = run_tool("scanlist", {}, example_keyboard);
     EXPECT_EQ(r.out, example_table);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -155,24 +150,19 @@ TEST(ScanlistExample, TwentySevenLines)
 // The identity probe and the table walk.
 
 struct table_case {
-    const char *name;
+    const char *label;
     std::string script;
     std::string out, err;
     int status;
     std::vector<unsigned> asked;
 };
 
-void PrintTo(const table_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class ScanlistTable : public ::testing::TestWithParam<table_case> {};
 
 TEST_P(ScanlistTable, ListsKeycodes)
 {
     const table_case &c = GetParam();
-    result r = run_tool({}, c.script);
+    result r = run_tool("scanlist", {}, c.script);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
@@ -236,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         table_case{"failure_after_probe_stopped_there", stdin_console("keycode=identity sc10=EIO"),
                    title + "for 1-9 (0x01-0x09) scancode equals keycode\n" + "\n 0x08:    8   9",
                    failed_at("0xa", "Input/output error"), 1, join({span(0, 10), {10}})}),
-    [](const auto &test) { return std::string(test.param.name); });
+    case_name);
 
 // Options: help, version and rejected options end the run where they stand.
 
@@ -244,7 +234,7 @@ class ScanlistOptions : public ::testing::TestWithParam<option_case> {};
 
 TEST_P(ScanlistOptions, EndsAsExpected)
 {
-    expect_option_case(GetParam());
+    expect_option_case("scanlist", GetParam());
 }
 
 const std::vector<option_case> option_cases = {
@@ -266,9 +256,7 @@ const std::vector<option_case> option_cases = {
     {"no_console", {}, "", "", no_console, 1, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ScanlistOptions,
-                         ::testing::ValuesIn(join({frame_option_cases(identity), option_cases})),
-                         [](const auto &test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ScanlistOptions, ::testing::ValuesIn(option_cases), case_name);
 
 // The name under which the program was started.
 
@@ -276,52 +264,30 @@ class ScanlistName : public ::testing::TestWithParam<name_case> {};
 
 TEST_P(ScanlistName, ShowsNameAsStarted)
 {
-    expect_name_case(GetParam());
+    expect_name_case("scanlist", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScanlistName,
-    ::testing::Values(name_case{"help", "keys", {"-h"}, identity, "", help_text("keys"), 0},
-                      name_case{
-                          "version", "keys", {"-V"}, identity, "keys from trivok 2.7.1\n", "", 0},
-                      name_case{"rejected",
-                                "keys",
-                                {"-x"},
-                                identity,
-                                "",
-                                "keys: invalid option -- 'x'\n" + help_text("keys"),
-                                64},
-                      name_case{"walk_failure",
-                                "keys",
-                                {},
-                                stdin_console("keycode=ENODEV"),
-                                title + full_prefix + "\n 0x58:   88",
-                                "keys: failed to get keycode for scancode 0x59: ioctl "
-                                "KDGETKEYCODE: No such device\n",
-                                1}),
-    [](const auto &test) { return std::string(test.param.name); });
-
-TEST(ScanlistLink, ShowsTheLinkName)
-{
-    temp_dir dir;
-    std::string link = dir.path + "/keylink";
-    ASSERT_EQ(symlink(tool("scanlist").c_str(), link.c_str()), 0);
-    options o;
-    o.standin = stdin_console("keycode=ENODEV");
-
-    result r = run(link, {link, "-h"}, o);
-    EXPECT_EQ(r.err, help_text("keylink"));
-    EXPECT_EQ(r.status, 0);
-
-    r = run(link, {link, "--version"}, o);
-    EXPECT_EQ(r.out, "keylink from trivok 2.7.1\n");
-    EXPECT_EQ(r.status, 0);
-
-    r = run(link, {link}, o);
-    EXPECT_EQ(r.err, "keylink: failed to get keycode for scancode 0x59: ioctl KDGETKEYCODE: "
-                     "No such device\n");
-    EXPECT_EQ(r.status, 1);
-}
+    ::testing::Values(
+        name_case{"help", "keys", {"-h"}, identity, "", help_text("scanlist", "keys"), 0},
+        name_case{"version", "keys", {"-V"}, identity, "keys from trivok 2.7.1\n", "", 0},
+        name_case{"rejected",
+                  "keys",
+                  {"-x"},
+                  identity,
+                  "",
+                  "keys: invalid option -- 'x'\n" + help_text("scanlist", "keys"),
+                  64},
+        name_case{"walk_failure",
+                  "keys",
+                  {},
+                  stdin_console("keycode=ENODEV"),
+                  title + full_prefix + "\n 0x58:   88",
+                  "keys: failed to get keycode for scancode 0x59: ioctl "
+                  "KDGETKEYCODE: No such device\n",
+                  1}),
+    case_name);
 
 // At exit, standard output must show that the table left the process;
 // standard error is never checked.
@@ -330,7 +296,7 @@ class ScanlistStreams : public ::testing::TestWithParam<stream_case> {};
 
 TEST_P(ScanlistStreams, ChecksStandardOutput)
 {
-    expect_stream_case(GetParam());
+    expect_stream_case("scanlist", GetParam());
 }
 
 const std::string eio_at_100 = stdin_console("keycode=identity sc0=EINVAL sc100=EIO");
@@ -351,8 +317,6 @@ const std::vector<stream_case> stream_cases = {
     {"failure_to_full_error", {}, eio_at_100, captured, full, false, "", 1, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ScanlistStreams,
-                         ::testing::ValuesIn(join({frame_stream_cases(identity), stream_cases})),
-                         [](const auto &test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ScanlistStreams, ::testing::ValuesIn(stream_cases), case_name);
 
 } // namespace

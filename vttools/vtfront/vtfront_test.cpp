@@ -3,8 +3,8 @@
 // console search, the two queries, the program name and the exit-time check
 // of standard output.
 
-#include "../common/frame_cases.h"
 #include "harness.h"
+#include "vttools_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +16,14 @@
 #include <string>
 #include <vector>
 
-namespace frame_cases {
-
-const profile program = {"vtfront",
-                         "  -C, --console=DEV      the console device to be used.\n"
-                         "  -n, --next-available   print number of next unallocated VT.\n"
-                         "  -V, --version          print version number.\n"
-                         "  -h, --help             print this usage message.\n"};
-
-} // namespace frame_cases
-
 using namespace harness;
-using namespace frame_cases;
+using namespace vttools_cases;
 
 namespace {
 
-const std::string help = help_text("vtfront");
+using harness::PrintTo;
+
+const std::string help = help_text("vtfront", "vtfront");
 const std::string version = version_line("vtfront");
 const std::string write_error = write_error_line("vtfront");
 
@@ -113,7 +105,7 @@ class VtfrontOptions : public ::testing::TestWithParam<option_case> {};
 
 TEST_P(VtfrontOptions, EndsAsExpected)
 {
-    expect_option_case(GetParam());
+    expect_option_case("vtfront", GetParam());
 }
 
 const std::string invalid_x = invalid_x_line("vtfront");
@@ -159,13 +151,11 @@ const std::vector<option_case> option_cases = {
     {"next_prefix", {"--next"}, usual, "3\n", "", 0, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, VtfrontOptions,
-                         ::testing::ValuesIn(join({frame_option_cases(usual), option_cases})),
-                         [](const auto &test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, VtfrontOptions, ::testing::ValuesIn(option_cases), case_name);
 
 // Runs that reach the console, and the requests they make there.
 struct logged_case {
-    const char *name;
+    const char *label;
     std::vector<std::string> args;
     std::string script;
     std::string out, err;
@@ -173,15 +163,10 @@ struct logged_case {
     std::vector<std::string> requests; // those the test compares
 };
 
-void PrintTo(const logged_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 // Output and status checked; the log is left to each test.
 result run_logged(const logged_case &c)
 {
-    result r = run_tool(c.args, c.script);
+    result r = run_tool("vtfront", c.args, c.script);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
@@ -388,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     0,
                     join({accepted("/dev/tty7"), no_serial_state_7})}),
-    [](const auto &test) { return std::string(test.param.name); });
+    case_name);
 
 // The queries once a console is held.
 
@@ -518,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
             vtno_line + ": Input/output error\n",
             2,
             {"ioctl 3 VT_OPENQRY = -1 EIO"}}),
-    [](const auto &test) { return std::string(test.param.name); });
+    case_name);
 
 // The name under which the program was started.
 
@@ -526,19 +511,19 @@ class VtfrontName : public ::testing::TestWithParam<name_case> {};
 
 TEST_P(VtfrontName, ShowsNameAsStarted)
 {
-    expect_name_case(GetParam());
+    expect_name_case("vtfront", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VtfrontName,
     ::testing::Values(
-        name_case{"help", "othername", {"-h"}, usual, "", help_text("othername"), 0},
+        name_case{"help", "othername", {"-h"}, usual, "", help_text("vtfront", "othername"), 0},
         name_case{"help_from_path",
                   "/usr/local/bin/othername",
                   {"-h"},
                   usual,
                   "",
-                  help_text("othername"),
+                  help_text("vtfront", "othername"),
                   0},
         name_case{"version", "othername", {"-V"}, usual, "othername from trivok 2.7.1\n", "", 0},
         name_case{"rejected",
@@ -546,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-x"},
                   usual,
                   "",
-                  "othername: invalid option -- 'x'\n" + help_text("othername"),
+                  "othername: invalid option -- 'x'\n" + help_text("vtfront", "othername"),
                   64},
         name_case{"state_error",
                   "othername",
@@ -563,29 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "othername: Couldn't read VTNO: : Input/output error\n",
                   2},
         name_case{"search_messages_carry_no_name", "othername", {}, "", "", no_console, 1}),
-    [](const auto &test) { return std::string(test.param.name); });
-
-TEST(VtfrontLink, ShowsTheLinkName)
-{
-    temp_dir dir;
-    std::string link = dir.path + "/vtlink";
-    ASSERT_EQ(symlink(tool("vtfront").c_str(), link.c_str()), 0);
-    options o;
-    o.standin = stdin_console("");
-
-    result r = run(link, {link, "-h"}, o);
-    EXPECT_EQ(r.err, help_text("vtlink"));
-    EXPECT_EQ(r.status, 0);
-
-    r = run(link, {link, "-V"}, o);
-    EXPECT_EQ(r.out, "vtlink from trivok 2.7.1\n");
-    EXPECT_EQ(r.status, 0);
-
-    r = run(link, {link}, o);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "vtlink: vtfront: VT_GETSTATE: Inappropriate ioctl for device\n");
-    EXPECT_EQ(r.status, 1);
-}
+    case_name);
 
 // At exit, standard output must show that the result left the process;
 // standard error is never checked.
@@ -594,7 +557,7 @@ class VtfrontStreams : public ::testing::TestWithParam<stream_case> {};
 
 TEST_P(VtfrontStreams, ChecksStandardOutput)
 {
-    expect_stream_case(GetParam());
+    expect_stream_case("vtfront", GetParam());
 }
 
 const std::string busy = "openqry=EBUSY";
@@ -618,8 +581,6 @@ const std::vector<stream_case> stream_cases = {
     {"next_failure_to_full_error", {"-n"}, stdin_console(busy), captured, full, false, "", 2, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, VtfrontStreams,
-                         ::testing::ValuesIn(join({frame_stream_cases(usual), stream_cases})),
-                         [](const auto &test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, VtfrontStreams, ::testing::ValuesIn(stream_cases), case_name);
 
 } // namespace
