@@ -484,7 +484,9 @@ int main(int argc, char **argv)
                                      "file:" + prefix + ".console",
                                      "-serial",
                                      "file:" + prefix + ".report"};
-    std::string cmdline = "console=ttyS0 panic=-1 loglevel=4 vmtier=" + mode;
+    // On a loaded host the emulated timer can miss the kernel's early check
+    // of it, which then panics the boot; the check proves nothing here.
+    std::string cmdline = "console=ttyS0 panic=-1 loglevel=4 no_timer_check vmtier=" + mode;
     if (mode == "nokbd")
         cmdline += " i8042.nokbd";
     args.insert(args.end(), {"-append", cmdline});
