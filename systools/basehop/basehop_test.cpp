@@ -71,13 +71,10 @@ class BasehopPivot : public testing::TestWithParam<pivot_case> {};
 TEST_P(BasehopPivot, RawCountThenOneCall)
 {
     const pivot_case &c = GetParam();
-    std::vector<std::string> argv = {"basehop"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    options o;
-    o.standin = c.script;
+    options o = with_script(c.script);
     if (c.posix_order)
         o.env.push_back("POSIXLY_CORRECT=1");
-    result r = run(tool("basehop"), argv, o);
+    result r = run_tool("basehop", c.args, o);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
@@ -137,11 +134,8 @@ class BasehopExitCheck : public testing::TestWithParam<check_case> {};
 TEST_P(BasehopExitCheck, DecidesByErrorNumber)
 {
     const check_case &c = GetParam();
-    std::vector<std::string> argv = {"basehop"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    options o;
-    o.standin = c.script;
-    result r = run(tool("basehop"), argv, o);
+    options o = with_script(c.script);
+    result r = run_tool("basehop", c.args, o);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);

@@ -56,11 +56,8 @@ class SlicedropUsage : public testing::TestWithParam<usage_case> {};
 TEST_P(SlicedropUsage, NothingOpened)
 {
     const usage_case &c = GetParam();
-    std::vector<std::string> argv = {"slicedrop"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    options o;
-    o.standin = disk;
-    result r = run(tool("slicedrop"), argv, o);
+    options o = with_script(disk);
+    result r = run_tool("slicedrop", c.args, o);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
@@ -107,11 +104,8 @@ class SlicedropDevice : public testing::TestWithParam<device_case> {};
 TEST_P(SlicedropDevice, OpenedReadOnlyFirst)
 {
     const device_case &c = GetParam();
-    std::vector<std::string> argv = {"slicedrop"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    options o;
-    o.standin = c.script;
-    result r = run(tool("slicedrop"), argv, o);
+    options o = with_script(c.script);
+    result r = run_tool("slicedrop", c.args, o);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);

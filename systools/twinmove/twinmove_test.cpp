@@ -79,13 +79,10 @@ class TwinmoveOperands : public testing::TestWithParam<operand_case> {};
 TEST_P(TwinmoveOperands, CountedFromFirstOperand)
 {
     const operand_case &c = GetParam();
-    std::vector<std::string> argv = {"twinmove"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    options o;
-    o.standin = c.script;
+    options o = with_script(c.script);
     if (c.posix_order)
         o.env.push_back("POSIXLY_CORRECT=1");
-    result r = run(tool("twinmove"), argv, o);
+    result r = run_tool("twinmove", c.args, o);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);

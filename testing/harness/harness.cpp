@@ -47,6 +47,20 @@ temp_dir::~temp_dir()
         FTW_DEPTH | FTW_PHYS);
 }
 
+result run_tool(const std::string &name, const std::vector<std::string> &args, const options &opts)
+{
+    std::vector<std::string> argv = {name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(tool(name), argv, opts);
+}
+
+options with_script(const std::string &script)
+{
+    options o;
+    o.standin = script;
+    return o;
+}
+
 namespace {
 
 std::string read_all(int fd)

@@ -82,6 +82,13 @@ const tool_entry &tool_named(std::string_view name);
 result run(const std::string &program, const std::vector<std::string> &argv,
            const options &opts = {});
 
+// A built tool started under its own name with the given arguments.
+result run_tool(const std::string &name, const std::vector<std::string> &args,
+                const options &opts = {});
+
+// The default options, with the stand-in following script.
+options with_script(const std::string &script);
+
 // A fresh directory under /tmp, removed with everything in it at destruction.
 struct temp_dir {
     std::string path;

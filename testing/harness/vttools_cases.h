@@ -87,21 +87,12 @@ template <typename T> std::vector<T> join(std::initializer_list<std::vector<T>> 
     return all;
 }
 
-inline std::vector<std::string> with_name(const std::string &argv0,
-                                          const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv = {argv0};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
-
 // The tool started under its own name, against the given script.
 inline harness::result run_tool(std::string_view tool, const std::vector<std::string> &args,
                                 const std::string &script, harness::options o = {})
 {
     o.standin = script;
-    const std::string name(tool);
-    return harness::run(harness::tool(name), with_name(name, args), o);
+    return harness::run_tool(std::string(tool), args, o);
 }
 
 // Options: help, version and rejected options end the run where they stand.
@@ -141,10 +132,10 @@ struct name_case {
 
 inline void expect_name_case(std::string_view tool, const name_case &c)
 {
-    harness::options o;
-    o.standin = c.script;
+    std::vector<std::string> argv = {c.argv0};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
     harness::result r =
-        harness::run(harness::tool(std::string(tool)), with_name(c.argv0, c.args), o);
+        harness::run(harness::tool(std::string(tool)), argv, harness::with_script(c.script));
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
