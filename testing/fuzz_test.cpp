@@ -281,9 +281,9 @@ std::vector<pattern> error_patterns(const model &m, const std::vector<std::strin
 }
 
 // The fixed texts of a run that the test takes from the tool itself.
-std::string reference_output(const std::string &tool_name, const std::string &option, bool err)
+std::string reference_output(const std::string &name, const std::string &option, bool err)
 {
-    result r = run(tool(tool_name), {tool_name, option});
+    result r = run(tool(name), {name, option});
     return err ? r.err : r.out;
 }
 
@@ -691,9 +691,6 @@ TEST_P(Fuzz, EveryRunWithinWhatTheToolDoes)
            spread.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(tools, Fuzz, testing::ValuesIn(tools),
-                         [](const testing::TestParamInfo<tool_entry> &param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(tools, Fuzz, testing::ValuesIn(tools), tool_name);
 
 } // namespace

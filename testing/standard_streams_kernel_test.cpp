@@ -98,6 +98,8 @@ class RealConsoleClosed : public testing::TestWithParam<console_case> {
             GTEST_SKIP() << "needs root to open /dev/tty0";
         if (access(tracer, X_OK) != 0)
             GTEST_SKIP() << "no system-call tracer at " << tracer;
+        if (run(tracer, {tracer, "-qq", "-o", "/dev/null", "/bin/true"}).status != 0)
+            GTEST_SKIP() << "processes cannot be traced here";
         int tty0 = open("/dev/tty0", O_RDWR | O_CLOEXEC);
         if (tty0 < 0)
             GTEST_SKIP() << "no virtual terminal: /dev/tty0: " << strerror(errno);
@@ -138,9 +140,6 @@ TEST_P(RealConsoleClosed, NothingWrittenIntoOpenedDescriptors)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(streams, RealConsoleClosed, testing::ValuesIn(console_cases),
-                         [](const testing::TestParamInfo<console_case> &param) {
-                             return std::string(param.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(streams, RealConsoleClosed, testing::ValuesIn(console_cases), case_name);
 
 } // namespace

@@ -99,10 +99,7 @@ TEST_P(ExitCheck, LostOutputFails)
     EXPECT_EQ(r.signal, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(streams, ExitCheck, testing::ValuesIn(exit_cases),
-                         [](const testing::TestParamInfo<exit_case> &param) {
-                             return std::string(param.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(streams, ExitCheck, testing::ValuesIn(exit_cases), case_name);
 
 // A run of a tool under the stand-in, started with some standard
 // descriptors closed. Whatever was meant for a closed one is lost, the rest
@@ -186,10 +183,7 @@ TEST_P(ClosedAtStart, OutputLostNothingRedirected)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(streams, ClosedAtStart, testing::ValuesIn(run_cases),
-                         [](const testing::TestParamInfo<run_case> &param) {
-                             return std::string(param.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(streams, ClosedAtStart, testing::ValuesIn(run_cases), case_name);
 
 // The console search still looks at the standard descriptors as given: a
 // console among them is found when the others were closed.
@@ -221,9 +215,6 @@ TEST_P(SearchAsGiven, FindsTheGivenConsole)
     EXPECT_EQ(lines_with(r.log, "ioctl " + c.query.substr(6, 1)).back(), c.query);
 }
 
-INSTANTIATE_TEST_SUITE_P(streams, SearchAsGiven, testing::ValuesIn(search_cases),
-                         [](const testing::TestParamInfo<search_case> &param) {
-                             return std::string(param.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(streams, SearchAsGiven, testing::ValuesIn(search_cases), case_name);
 
 } // namespace
