@@ -11,6 +11,12 @@ set(FISH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" CAC
     "Where the fish completions go, relative to the installation prefix")
 
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
+find_program(PO4A_TRANSLATE_EXECUTABLE po4a-translate REQUIRED)
+find_program(AWK_EXECUTABLE awk REQUIRED)
+
+# The languages the manual pages are translated into, each a catalogue
+# man/po/<language>.po over all the pages.
+set(PAGE_LANGUAGES de fr)
 
 # Directories that the installation creates, whatever the umask of the
 # user who installs.
@@ -18,12 +24,15 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # A copy of file compressed the way Debian wants it: best compression, no
-# name and no time stamp, so that two builds give the same bytes.
+# name and no time stamp, so that two builds give the same bytes. A third
+# argument names a folder of its own for the copy (a language's pages).
 function(compress_for_install source output)
   get_filename_component(name ${source} NAME)
-  set(copy ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name})
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/compressed/${ARGN})
+  set(copy ${folder}/${name})
   add_custom_command(
     OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
     COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${copy}
     DEPENDS ${source}
@@ -32,12 +41,34 @@ function(compress_for_install source output)
   set(${output} ${copy}.gz PARENT_SCOPE)
 endfunction()
 
+# The page master translated into language from its catalogue, whatever
+# share of it is translated (the page tests insist on all of it), and laid
+# out in lines as the English pages are.
+function(translate_page master language output)
+  get_filename_component(name ${master} NAME)
+  set(translated ${CMAKE_CURRENT_BINARY_DIR}/${language}/${name})
+  set(catalogue ${PROJECT_SOURCE_DIR}/man/po/${language}.po)
+  set(layout ${PROJECT_SOURCE_DIR}/man/fit-lines.awk)
+  add_custom_command(
+    OUTPUT ${translated}
+    COMMAND ${PO4A_TRANSLATE_EXECUTABLE} --format man --master-charset UTF-8
+            --localized-charset UTF-8 --keep 0 --master ${master} --po ${catalogue}
+            --localized ${translated}.po4a
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${AWK_EXECUTABLE} -f ${layout} -v
+            out=${translated} ${translated}.po4a
+    DEPENDS ${master} ${catalogue} ${layout}
+    COMMENT "Translating ${name} into ${language}"
+    VERBATIM)
+  set(${output} ${translated} PARENT_SCOPE)
+endfunction()
+
 # install_tool(target bin|sbin page)
 #
 # Called from a tool's folder, which holds the manual page (named
 # <tool>.<section>) and the completions <tool>.bash, <tool>.zsh and
 # <tool>.fish. Installs the program into bin or sbin, the compressed page
-# into its section and each completion under the name its shell looks for.
+# and its translations into its section and each completion under the name
+# its shell looks for.
 function(install_tool target kind page)
   string(TOUPPER ${kind} kind)
   string(REGEX REPLACE "^.*\\.([1-9])$" "\\1" section ${page})
@@ -54,6 +85,13 @@ function(install_tool target kind page)
         COMMAND_ERROR_IS_FATAL ANY)
     endif()")
   install(FILES ${compressed_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  foreach(language ${PAGE_LANGUAGES})
+    translate_page(${CMAKE_CURRENT_SOURCE_DIR}/${page} ${language} translated_page)
+    compress_for_install(${translated_page} compressed_page ${language})
+    add_custom_target(${target}-page-${language} ALL DEPENDS ${compressed_page})
+    install(FILES ${compressed_page}
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man${section})
+  endforeach()
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.bash DESTINATION ${BASH_COMPLETION_DIR}
           RENAME ${target})
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.zsh DESTINATION ${ZSH_COMPLETION_DIR}

@@ -42,9 +42,9 @@ unset(tool)
 # add_tool(name)
 #
 # Called in the tool's folder (FAMILY/NAME), which holds NAME.cpp, its page
-# NAME.SECTION, its bash completion NAME.bash, and its tests: NAME_test.cpp
-# under the kernel stand-in and, if there is one, NAME_kernel_test.cpp
-# against the real kernel.
+# NAME.SECTION, its completions NAME.bash, NAME.zsh and NAME.fish, and its
+# tests: NAME_test.cpp under the kernel stand-in and, if there is one,
+# NAME_kernel_test.cpp against the real kernel.
 function(add_tool name)
   if(NOT name IN_LIST TOOL_NAMES)
     message(FATAL_ERROR "${name} is not in the list of tools (cmake/tools.cmake)")
