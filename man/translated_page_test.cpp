@@ -107,6 +107,7 @@ const std::vector<run_case> runs = {
     {.tool = "slicedrop", .args = {"/dev/sdb", "x2"}, .script = "path /dev/sdb open=r\n"},
     {.tool = "slicedrop", .args = {"/dev/sdb", "99999999999"}, .script = "path /dev/sdb open=r\n"},
     {.tool = "slicedrop", .args = {"/dev/sdb", "2"}, .script = "path /dev/sdb blkpg=ENXIO\n"},
+    {.tool = "slicedrop", .args = {"--help"}, .full_output = true},
     {.tool = "basehop", .args = {}},
     {.tool = "basehop", .args = {"-x"}},
     {.tool = "basehop", .args = {"--word"}},
@@ -118,6 +119,7 @@ const std::vector<run_case> runs = {
     {.tool = "twinmove", .args = {"-x"}},
     {.tool = "twinmove", .args = {"--word"}},
     {.tool = "twinmove", .args = {"a", "/tmp/a"}, .script = "renameat2 EXDEV\n"},
+    {.tool = "twinmove", .args = {"--help"}, .full_output = true},
 };
 
 // A folder laid out like the catalogue directory with the build's
