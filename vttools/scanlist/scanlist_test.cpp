@@ -4,15 +4,16 @@
 // check of standard output.
 
 #include "harness.h"
+#include "scancode_table.h"
 #include "vttools_cases.h"
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,50 +31,7 @@ const std::string write_error = write_error_line("scanlist");
 
 const std::string title = "Plain scancodes xx (hex) versus keycodes (dec)\n";
 const std::string full_prefix = "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n";
-const std::string escaped_title = "Escaped scancodes e0 xx (hex)\n";
-const std::string dash = "   -";
-
-std::string entry(unsigned keycode)
-{
-    char text[16];
-    snprintf(text, sizeof text, " %3u", keycode);
-    return text;
-}
-
-// The table from scancode first up to, not including, end: a label where a
-// row begins, and each scancode's own number unless entries says otherwise.
-std::string rows(unsigned first, unsigned end, const std::map<unsigned, std::string> &entries = {})
-{
-    std::string text;
-    for (unsigned i = first; i < end; i++) {
-        char label[16] = "";
-        if (i == 128)
-            text += "\n\n" + escaped_title;
-        if (i % 8 == 0 && i < 128)
-            snprintf(label, sizeof label, "\n 0x%02x: ", i);
-        else if (i % 8 == 0)
-            snprintf(label, sizeof label, "\ne0 %02x: ", i - 128);
-        text += label;
-        auto given = entries.find(i);
-        text += given != entries.end() ? given->second : entry(i);
-    }
-    return text;
-}
-
-// A complete table: every row up to scancode 255, then the final line feed.
-std::string table(unsigned first, const std::map<unsigned, std::string> &entries = {})
-{
-    return rows(first, 256, entries) + "\n";
-}
-
-std::map<unsigned, std::string> dashes(unsigned from, unsigned to)
-{
-    std::map<unsigned, std::string> entries;
-    for (unsigned i = from; i <= to; i++)
-        entries[i] = dash;
-    return entries;
-}
-
+const std::string plain_table = scancode_table(keyboard::identity().answers()).out;
 std::vector<unsigned> span(unsigned from, unsigned to)
 {
     std::vector<unsigned> all;
@@ -103,12 +61,12 @@ std::string failed_at(const std::string &scancode, const std::string &reason)
            ": ioctl KDGETKEYCODE: " + reason + "\n";
 }
 
-const std::string identity = stdin_console("keycode=identity");
+const std::string identity = keyboard::identity().script();
 
 // The example table: scancode 0 refused, so the prefix 1 to 88 is taken
 // for granted; 89 answers 124, 90 to 94 answer 0, 95 is unknown.
-const std::string example_keyboard =
-    stdin_console("keycode=identity sc0=EINVAL sc89=124 sc90-94=0 sc95=EINVAL");
+const keyboard example_keyboard =
+    keyboard::identity().refuse(0, EINVAL).map(89, 124).map(90, 94, 0).refuse(95, EINVAL);
 const std::string example_table = "Plain scancodes xx (hex) versus keycodes (dec)\n"
                                   "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
                                   "\n"
@@ -137,23 +95,78 @@ const std::string example_table = "Plain scancodes xx (hex) versus keycodes (dec
                                   "e0 70:  240 241 242 243 244 245 246 247\n"
                                   "e0 78:  248 249 250 251 252 253 254 255\n";
 
-TEST(ScanlistExample, TwentySevenLines)
+// Tables written out in full: scanlist prints them, and the test-side
+// renderer must render them alike before it serves the other cases.
+struct literal_case {
+    const char *label;
+    keyboard keys;
+    std::string out, err;
+    int status;
+    std::vector<unsigned> asked;
+};
+
+const std::vector<literal_case> literal_cases = {
+    // The 27-line worked example. Scancode 0, then 89 to 255 once each:
+    // 168 requests.
+    {.label = "worked_example",
+     .keys = example_keyboard,
+     .out = example_table,
+     .err = "",
+     .status = 0,
+     .asked = join({{0}, span(89, 255)})},
+    {.label = "failure_within_a_row",
+     .keys = keyboard::identity().refuse(0, EINVAL).refuse(100, EIO),
+     .out = "Plain scancodes xx (hex) versus keycodes (dec)\n"
+            "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
+            "\n"
+            " 0x58:   88  89  90  91  92  93  94  95\n"
+            " 0x60:   96  97  98  99",
+     .err = failed_at("0x64", "Input/output error"),
+     .status = 1,
+     .asked = join({{0}, span(89, 100)})},
+    {.label = "failure_opening_escaped_rows",
+     .keys = keyboard::identity().refuse(0, EINVAL).refuse(128, EIO),
+     .out = "Plain scancodes xx (hex) versus keycodes (dec)\n"
+            "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
+            "\n"
+            " 0x58:   88  89  90  91  92  93  94  95\n"
+            " 0x60:   96  97  98  99 100 101 102 103\n"
+            " 0x68:  104 105 106 107 108 109 110 111\n"
+            " 0x70:  112 113 114 115 116 117 118 119\n"
+            " 0x78:  120 121 122 123 124 125 126 127\n"
+            "\n"
+            "Escaped scancodes e0 xx (hex)\n"
+            "\n"
+            "e0 00: ",
+     .err = failed_at("0x80", "Input/output error"),
+     .status = 1,
+     .asked = join({{0}, span(89, 128)})},
+};
+
+class ScanlistLiteral : public ::testing::TestWithParam<literal_case> {};
+
+TEST_P(ScanlistLiteral, PrintedAndRenderedAlike)
 {
-    result r = run_tool("scanlist", {}, example_keyboard);
-    EXPECT_EQ(r.out, example_table);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-    // Scancode 0, then 89 to 255 once each: 168 requests.
-    EXPECT_EQ(asked(r.log), join({{0}, span(89, 255)}));
+    const literal_case &c = GetParam();
+    result r = run_tool("scanlist", {}, c.keys.script());
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(asked(r.log), c.asked);
+
+    scancode_run rendered = scancode_table(c.keys.answers());
+    EXPECT_EQ(rendered.out, c.out);
+    EXPECT_EQ(rendered.err, c.err);
+    EXPECT_EQ(rendered.status, c.status);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ScanlistLiteral, ::testing::ValuesIn(literal_cases), case_name);
 
 // The identity probe and the table walk.
 
 struct table_case {
     const char *label;
-    std::string script;
-    std::string out, err;
-    int status;
+    keyboard keys;
     std::vector<unsigned> asked;
 };
 
@@ -162,71 +175,57 @@ class ScanlistTable : public ::testing::TestWithParam<table_case> {};
 TEST_P(ScanlistTable, ListsKeycodes)
 {
     const table_case &c = GetParam();
-    result r = run_tool("scanlist", {}, c.script);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    scancode_run want = scancode_table(c.keys.answers());
+    result r = run_tool("scanlist", {}, c.keys.script());
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_EQ(r.err, want.err);
+    EXPECT_EQ(r.status, want.status);
     EXPECT_EQ(asked(r.log), c.asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ScanlistTable,
-    ::testing::Values(
-        // 0 to 88 probed, then 89 to 255: 256 requests, 88 not asked again.
-        table_case{"whole_prefix_probed", identity, title + full_prefix + table(88), "", 0,
-                   span(0, 255)},
-        table_case{"scancode_zero_failing", stdin_console("keycode=identity sc0=EIO"),
-                   title + full_prefix + table(88), "", 0, join({{0}, span(89, 255)})},
-        table_case{"identity_end_1", stdin_console("keycode=identity sc1=200"),
-                   title + table(0, {{1, " 200"}}), "", 0, join({{0, 1}, span(1, 255)})},
-        table_case{"identity_end_1_by_refusal", stdin_console("keycode=identity sc1=EINVAL"),
-                   title + table(0, {{1, dash}}), "", 0, join({{0, 1}, span(1, 255)})},
-        table_case{"identity_end_10", stdin_console("keycode=identity sc10=0"),
-                   title + "for 1-9 (0x01-0x09) scancode equals keycode\n" +
-                       table(8, {{10, "   0"}}),
-                   "", 0, join({span(0, 10), span(10, 255)})},
-        table_case{"identity_end_16", stdin_console("keycode=identity sc16=EINVAL"),
-                   title + "for 1-15 (0x01-0x0f) scancode equals keycode\n" +
-                       table(16, {{16, dash}}),
-                   "", 0, join({span(0, 16), span(16, 255)})},
-        table_case{"identity_end_88", stdin_console("keycode=identity sc88=99"),
-                   title + "for 1-87 (0x01-0x57) scancode equals keycode\n" +
-                       table(88, {{88, "  99"}}),
-                   "", 0, join({span(0, 88), span(88, 255)})},
-        table_case{"every_scancode_unknown", stdin_console("keycode=EINVAL"),
-                   title + full_prefix + table(88, dashes(89, 255)), "", 0,
-                   join({{0}, span(89, 255)})},
-        table_case{"wide_keycodes",
-                   stdin_console("keycode=identity sc0=EINVAL sc89=1234 sc128=9999 sc200=65535 "
-                                 "sc255=1000"),
-                   title + full_prefix +
-                       table(88, {{89, " 1234"}, {128, " 9999"}, {200, " 65535"}, {255, " 1000"}}),
-                   "", 0, join({{0}, span(89, 255)})},
-        table_case{"failure_within_a_row", stdin_console("keycode=identity sc0=EINVAL sc100=EIO"),
-                   "Plain scancodes xx (hex) versus keycodes (dec)\n"
-                   "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
-                   "\n"
-                   " 0x58:   88  89  90  91  92  93  94  95\n"
-                   " 0x60:   96  97  98  99",
-                   failed_at("0x64", "Input/output error"), 1, join({{0}, span(89, 100)})},
-        table_case{"failure_at_first_listed",
-                   stdin_console("keycode=ENODEV"),
-                   title + full_prefix + "\n 0x58:   88",
-                   failed_at("0x59", "No such device"),
-                   1,
-                   {0, 89}},
-        table_case{
-            "failure_opening_escaped_rows", stdin_console("keycode=identity sc0=EINVAL sc128=EIO"),
-            title + full_prefix + rows(88, 128) + "\n\nEscaped scancodes e0 xx (hex)\n\ne0 00: ",
-            failed_at("0x80", "Input/output error"), 1, join({{0}, span(89, 128)})},
-        table_case{"failure_at_last", stdin_console("keycode=identity sc0=EINVAL sc255=EBUSY"),
-                   title + full_prefix + rows(88, 255),
-                   failed_at("0xff", "Device or resource busy"), 1, join({{0}, span(89, 255)})},
-        // The probe's own failure goes unreported; the walk asks again.
-        table_case{"failure_after_probe_stopped_there", stdin_console("keycode=identity sc10=EIO"),
-                   title + "for 1-9 (0x01-0x09) scancode equals keycode\n" + "\n 0x08:    8   9",
-                   failed_at("0xa", "Input/output error"), 1, join({span(0, 10), {10}})}),
-    case_name);
+const std::vector<table_case> table_cases = {
+    // 0 to 88 probed, then 89 to 255: 256 requests, 88 not asked again.
+    {.label = "whole_prefix_probed", .keys = keyboard::identity(), .asked = span(0, 255)},
+    {.label = "scancode_zero_failing",
+     .keys = keyboard::identity().refuse(0, EIO),
+     .asked = join({{0}, span(89, 255)})},
+    {.label = "identity_end_1",
+     .keys = keyboard::identity().map(1, 200),
+     .asked = join({{0, 1}, span(1, 255)})},
+    {.label = "identity_end_1_by_refusal",
+     .keys = keyboard::identity().refuse(1, EINVAL),
+     .asked = join({{0, 1}, span(1, 255)})},
+    {.label = "identity_end_10",
+     .keys = keyboard::identity().map(10, 0),
+     .asked = join({span(0, 10), span(10, 255)})},
+    {.label = "identity_end_16",
+     .keys = keyboard::identity().refuse(16, EINVAL),
+     .asked = join({span(0, 16), span(16, 255)})},
+    {.label = "identity_end_88",
+     .keys = keyboard::identity().map(88, 99),
+     .asked = join({span(0, 88), span(88, 255)})},
+    {.label = "every_scancode_unknown",
+     .keys = keyboard::refusing(EINVAL),
+     .asked = join({{0}, span(89, 255)})},
+    {.label = "wide_keycodes",
+     .keys = keyboard::identity()
+                 .refuse(0, EINVAL)
+                 .map(89, 1234)
+                 .map(128, 9999)
+                 .map(200, 65535)
+                 .map(255, 1000),
+     .asked = join({{0}, span(89, 255)})},
+    {.label = "failure_at_first_listed", .keys = keyboard::refusing(ENODEV), .asked = {0, 89}},
+    {.label = "failure_at_last",
+     .keys = keyboard::identity().refuse(0, EINVAL).refuse(255, EBUSY),
+     .asked = join({{0}, span(89, 255)})},
+    // The probe's own failure goes unreported; the walk asks again.
+    {.label = "failure_after_probe_stopped_there",
+     .keys = keyboard::identity().refuse(10, EIO),
+     .asked = join({span(0, 10), {10}})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScanlistTable, ::testing::ValuesIn(table_cases), case_name);
 
 // Options: help, version and rejected options end the run where they stand.
 
@@ -252,7 +251,7 @@ const std::vector<option_case> option_cases = {
      "",
      "scanlist: option '--help' doesn't allow an argument\n" + help,
      64},
-    {"operands_ignored", {"foo", "bar"}, identity, title + full_prefix + table(88), "", 0, true},
+    {"operands_ignored", {"foo", "bar"}, identity, plain_table, "", 0, true},
     {"no_console", {}, "", "", no_console, 1, true},
 };
 

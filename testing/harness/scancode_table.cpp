@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "scancode_table.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <stdexcept>
+
+namespace harness {
+
+namespace {
+
+std::string format(const char *fmt, unsigned a, unsigned b = 0)
+{
+    char buf[128];
+    snprintf(buf, sizeof buf, fmt, a, b);
+    return buf;
+}
+
+std::string answer_word(const key_answer &a)
+{
+    if (a.ok)
+        return std::to_string(a.keycode);
+    const char *name = strerrorname_np(a.error);
+    if (!name)
+        throw std::runtime_error("no errno name for " + std::to_string(a.error));
+    return name;
+}
+
+} // namespace
+
+scancode_run scancode_table(const std::vector<key_answer> &answers)
+{
+    scancode_run r{"Plain scancodes xx (hex) versus keycodes (dec)\n", "", 0};
+    // The identity prefix is probed from scancode 1 while scancode 0 answers.
+    unsigned end = 89;
+    if (answers.at(0).ok) {
+        for (unsigned s = 1; s < 89; s++) {
+            if (!answers.at(s).ok || answers.at(s).keycode != s) {
+                end = s;
+                break;
+            }
+        }
+    }
+    if (end == 89)
+        r.out += "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n";
+    else if (end >= 2)
+        r.out += format("for 1-%u (0x01-0x%02x) scancode equals keycode\n", end - 1, end - 1);
+
+    for (unsigned i = end & ~7U; i < 256; i++) {
+        if (i == 128)
+            r.out += "\n\nEscaped scancodes e0 xx (hex)\n\ne0 00: ";
+        else if (i % 8 == 0)
+            r.out += i < 128 ? format("\n 0x%02x: ", i) : format("\ne0 %02x: ", i - 128);
+        if (i < end) {
+            r.out += format(" %3u", i);
+        } else if (answers.at(i).ok) {
+            r.out += format(" %3u", answers.at(i).keycode);
+        } else if (answers.at(i).error == EINVAL) {
+            r.out += "   -";
+        } else {
+            r.err =
+                format("scanlist: failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE", i) +
+                ": " + strerror(answers.at(i).error) + "\n";
+            r.status = 1;
+            return r;
+        }
+    }
+    r.out += "\n";
+    return r;
+}
+
+keyboard keyboard::identity()
+{
+    keyboard k;
+    k.same_as_scancode = true;
+    return k;
+}
+
+keyboard keyboard::all(unsigned keycode)
+{
+    keyboard k;
+    k.rest = {true, 0, keycode};
+    return k;
+}
+
+keyboard keyboard::refusing(int error)
+{
+    keyboard k;
+    k.rest = {false, error, 0};
+    return k;
+}
+
+keyboard &keyboard::map(unsigned first, unsigned last, unsigned keycode)
+{
+    ranges.push_back({first, last, {true, 0, keycode}});
+    return *this;
+}
+
+keyboard &keyboard::refuse(unsigned first, unsigned last, int error)
+{
+    ranges.push_back({first, last, {false, error, 0}});
+    return *this;
+}
+
+std::string keyboard::script() const
+{
+    std::string line = "path /proc/self/fd/0 kbtype=2 keycode=";
+    line += same_as_scancode ? "identity" : answer_word(rest);
+    for (const auto &r : ranges) {
+        line += " sc" + std::to_string(r.first);
+        if (r.last != r.first)
+            line += "-" + std::to_string(r.last);
+        line += "=" + answer_word(r.answer);
+    }
+    return line + "\n";
+}
+
+std::vector<key_answer> keyboard::answers() const
+{
+    std::vector<key_answer> all(256, rest);
+    for (unsigned s = 0; s < 256; s++) {
+        if (same_as_scancode)
+            all[s] = {true, 0, s};
+        // A later range wins, as in the stand-in.
+        for (const auto &r : ranges)
+            if (s >= r.first && s <= r.last)
+                all[s] = r.answer;
+    }
+    return all;
+}
+
+} // namespace harness
