@@ -80,12 +80,7 @@ const std::vector<std::string> languages = read_linguas(PO_DIR);
 
 TEST(SefraxTemplate, HoldsEveryTranslatableTextAndNoOther)
 {
-    expect_extracted_exactly(TEMPLATE, translatable);
-}
-
-TEST(SefraxTemplate, LeavesTheUntranslatedTextsOut)
-{
-    expect_not_extracted(TEMPLATE, untranslated);
+    expect_extracted_exactly(TEMPLATE, translatable, untranslated);
 }
 
 TEST(SefraxTemplate, MarksEveryFormatForChecking)

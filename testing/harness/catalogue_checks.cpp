@@ -32,23 +32,21 @@ std::string ends(const std::string &text)
 } // namespace
 
 void expect_extracted_exactly(const std::string &template_path,
-                              const std::vector<std::string> &translatable)
+                              const std::vector<std::string> &translatable,
+                              const std::vector<std::string> &untranslated)
 {
     auto extracted = by_id(read_po(template_path));
     for (const auto &text : translatable)
         EXPECT_TRUE(extracted.count(text)) << "not extracted: \"" << text << "\"";
     std::set<std::string> expected(translatable.begin(), translatable.end());
-    for (const auto &[id, message] : extracted)
-        EXPECT_TRUE(expected.count(id))
-            << "extracted but not meant for translation: \"" << id << "\"";
-}
-
-void expect_not_extracted(const std::string &template_path,
-                          const std::vector<std::string> &untranslated)
-{
-    auto extracted = by_id(read_po(template_path));
-    for (const auto &text : untranslated)
-        EXPECT_FALSE(extracted.count(text)) << "extracted: \"" << text << "\"";
+    std::set<std::string> as_printed(untranslated.begin(), untranslated.end());
+    for (const auto &[id, message] : extracted) {
+        if (as_printed.count(id))
+            ADD_FAILURE() << "extracted, though printed as it is in every locale: \"" << id << "\"";
+        else
+            EXPECT_TRUE(expected.count(id))
+                << "extracted but not meant for translation: \"" << id << "\"";
+    }
 }
 
 void expect_marked_c_format(const std::string &template_path,

@@ -17,13 +17,12 @@
 
 namespace harness {
 
-// The template holds every one of these texts and no other.
+// The template holds every translatable text and no other; a text that
+// is meant to be printed as it is in every locale (untranslated) and was
+// extracted all the same is named as such.
 void expect_extracted_exactly(const std::string &template_path,
-                              const std::vector<std::string> &translatable);
-
-// The template holds none of these texts.
-void expect_not_extracted(const std::string &template_path,
-                          const std::vector<std::string> &untranslated);
+                              const std::vector<std::string> &translatable,
+                              const std::vector<std::string> &untranslated);
 
 // The template holds each of these texts marked c-format, so that msgfmt
 // --check compares their directives with the translation's.

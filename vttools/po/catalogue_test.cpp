@@ -82,12 +82,7 @@ const std::vector<std::string> languages = read_linguas(PO_DIR);
 
 TEST(TrivokTemplate, HoldsEveryTranslatableTextAndNoOther)
 {
-    expect_extracted_exactly(TEMPLATE, translatable);
-}
-
-TEST(TrivokTemplate, LeavesTheUntranslatedTextsOut)
-{
-    expect_not_extracted(TEMPLATE, untranslated);
+    expect_extracted_exactly(TEMPLATE, translatable, untranslated);
 }
 
 TEST(TrivokTemplate, MarksEveryFormatForChecking)

@@ -22,6 +22,8 @@ using namespace harness;
 
 namespace {
 
+using harness::PrintTo;
+
 // Skips unless the test is root on a machine whose /dev/tty0 is a virtual
 // terminal with a keyboard driver behind it.
 class RealConsole : public ::testing::Test {
@@ -53,34 +55,35 @@ class RealConsole : public ::testing::Test {
     int tty0 = -1;
 };
 
-TEST_F(RealConsole, PrintsForeground)
-{
-    std::string expected = foreground();
-    result r = run(tool("vtfront"), {"vtfront"});
-    EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
+// The foreground terminal, however the console is found.
+struct foreground_case {
+    const char *label;
+    std::vector<std::string> args;
+    bool console_on_stdin;
+};
 
-TEST_F(RealConsole, PrintsForegroundFromConsoleOnStandardInput)
+const std::vector<foreground_case> foreground_cases = {
+    {.label = "searched", .args = {}, .console_on_stdin = false},
+    {.label = "on_standard_input", .args = {}, .console_on_stdin = true},
+    {.label = "named", .args = {"-C", "/dev/tty0"}, .console_on_stdin = false},
+};
+
+class RealForeground : public RealConsole, public ::testing::WithParamInterface<foreground_case> {};
+
+TEST_P(RealForeground, PrintsIt)
 {
+    const foreground_case &c = GetParam();
     options o;
-    o.in = stream::at("/dev/tty0", O_RDWR);
+    if (c.console_on_stdin)
+        o.in = stream::at("/dev/tty0", O_RDWR);
     std::string expected = foreground();
-    result r = run(tool("vtfront"), {"vtfront"}, o);
+    result r = run_tool("vtfront", c.args, o);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(RealConsole, PrintsForegroundOfNamedConsole)
-{
-    std::string expected = foreground();
-    result r = run(tool("vtfront"), {"vtfront", "-C", "/dev/tty0"});
-    EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Ways, RealForeground, ::testing::ValuesIn(foreground_cases), case_name);
 
 TEST_F(RealConsole, PrintsNextFree)
 {

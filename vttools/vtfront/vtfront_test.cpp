@@ -189,6 +189,13 @@ TEST_P(VtfrontSearch, FindsConsole)
 const std::vector<std::string> no_serial_state_7 = {"ioctl 3 TIOCGSERIAL = -1 ENOTTY",
                                                     "ioctl 3 VT_GETSTATE = 0 active=7"};
 
+// The console named /dev/tty7, in one spelling of the option.
+logged_case named_tty7(const char *label, const std::vector<std::string> &args)
+{
+    return {label, args, usual + "path /dev/tty7 kbtype=2 vtstate=7\n",   "7\n",
+            "",    0,    join({accepted("/dev/tty7"), no_serial_state_7})};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, VtfrontSearch,
     ::testing::Values(
@@ -352,27 +359,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     0,
                     join({accepted("/dev/tty7"), no_serial_state_7})},
-        logged_case{"named_attached",
-                    {"-C/dev/tty7"},
-                    usual + "path /dev/tty7 kbtype=2 vtstate=7\n",
-                    "7\n",
-                    "",
-                    0,
-                    join({accepted("/dev/tty7"), no_serial_state_7})},
-        logged_case{"named_long_equals",
-                    {"--console=/dev/tty7"},
-                    usual + "path /dev/tty7 kbtype=2 vtstate=7\n",
-                    "7\n",
-                    "",
-                    0,
-                    join({accepted("/dev/tty7"), no_serial_state_7})},
-        logged_case{"named_long_prefix_separate",
-                    {"--cons", "/dev/tty7"},
-                    usual + "path /dev/tty7 kbtype=2 vtstate=7\n",
-                    "7\n",
-                    "",
-                    0,
-                    join({accepted("/dev/tty7"), no_serial_state_7})}),
+        named_tty7("named_attached", {"-C/dev/tty7"}),
+        named_tty7("named_long_equals", {"--console=/dev/tty7"}),
+        named_tty7("named_long_prefix_separate", {"--cons", "/dev/tty7"})),
     case_name);
 
 // The queries once a console is held.
