@@ -271,6 +271,43 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
             << shown.out.substr(0, 400);
     }
 
+    // man finds the German and French pages where a reader of that language
+    // looks for them.
+    for (const auto &entry : tools) {
+        std::string name(entry.name), section(entry.section);
+        for (std::string language : {"de", "fr"}) {
+            SCOPED_TRACE(name + " " + language);
+            result where =
+                run("/usr/bin/man", {"man", "-L", language, "-w", section, name}, man_env);
+            EXPECT_EQ(where.out, "/usr/share/man/" + language + "/man" + section + "/" + name +
+                                     "." + section + ".gz\n");
+        }
+    }
+
+    // zsh and fish find each completion where they look by default, and
+    // offer the tool's options from it.
+    temp_dir home;
+    for (const auto &entry : tools) {
+        std::string name(entry.name);
+        SCOPED_TRACE(name);
+        // A home of the test's own: fish makes its folders there.
+        options o = admin_env();
+        std::replace(o.env.begin(), o.env.end(), std::string("HOME=/nonexistent"),
+                     "HOME=" + home.path);
+        if (exists(ZSH)) {
+            result r =
+                run(ZSH,
+                    {"zsh", "-f", "-c",
+                     "autoload -Uz compinit && compinit -u -D && print -r -- $_comps[$0]", name},
+                    o);
+            EXPECT_EQ(r.out, "_" + name + "\n") << r.err;
+        }
+        if (exists(FISH)) {
+            result r = run(FISH, {"fish", "-c", "complete -C\"$argv[1] --\"", name}, o);
+            EXPECT_NE(r.out.find("--help\t"), std::string::npos) << r.out << r.err;
+        }
+    }
+
     // bash-completion loads each completion the way it does on a first Tab.
     if (exists(BASH_COMPLETION)) {
         for (const auto &entry : tools) {
