@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The Debian package, as the package_build test made it: what it holds,
-// what it depends on, what lintian says of it, and, as root, that it
-// installs on this machine without touching another package's files, that
-// the installed tools run, find their catalogues, pages and completions,
-// and that a purge leaves nothing behind.
+// what it depends on, that its programs are hardened, what lintian says of
+// it, and, as root, that it installs on this machine without touching
+// another package's files, that the installed tools run, find their
+// catalogues, pages and completions, and that a purge leaves nothing behind.
 
+#include "elf_hardening.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,21 @@ TEST(Package, DependsOnTheCLibraryAlone)
         << lines[2];
 }
 
+// Built with the distribution's flags, not the tree's own hardening.
+TEST(Package, ProgramsAreHardened)
+{
+    std::string deb = the_deb();
+    ASSERT_FALSE(deb.empty());
+    temp_dir unpacked;
+    result r = admin({"dpkg-deb", "--extract", deb, unpacked.path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto &t : tools) {
+        std::string path = unpacked.path + "/usr/" + std::string(t.dir) + "/" + std::string(t.name);
+        EXPECT_EQ(missing_hardening(path, true), std::vector<std::string>{})
+            << path << " lacks these";
+    }
+}
+
 TEST(Package, LintianFindsNoErrorOrWarning)
 {
     if (!exists("/usr/bin/lintian"))
@@ -262,7 +278,9 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
         std::string name(entry.name), section(entry.section);
         SCOPED_TRACE(name);
         result where = run("/usr/bin/man", {"man", "-w", section, name}, man_env);
-        EXPECT_EQ(where.out, "/usr/share/man/man" + section + "/" + name + "." + section + ".gz\n");
+        std::string page = "/usr/share/man/man";
+        page.append(section).append("/").append(name).append(".").append(section).append(".gz\n");
+        EXPECT_EQ(where.out, page);
         result shown = run("/usr/bin/man", {"man", section, name}, man_env);
         EXPECT_EQ(shown.status, 0) << shown.err;
         EXPECT_EQ(shown.err, "");
@@ -320,7 +338,9 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
                                 " && __load_completion \"$0\" && complete -p \"$0\"",
                             name},
                            o);
-            EXPECT_EQ(r.out, "complete -F _" + name + " " + name + "\n") << r.err;
+            std::string expected = "complete -F _";
+            expected.append(name).append(" ").append(name).append("\n");
+            EXPECT_EQ(r.out, expected) << r.err;
         }
     }
 
