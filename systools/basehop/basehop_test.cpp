@@ -3,8 +3,11 @@
 // the one root-pivot call it makes.
 
 #include "harness.h"
+#include "script.h"
 
 #include <gtest/gtest.h>
+
+#include <errno.h>
 
 using namespace harness;
 
@@ -46,19 +49,19 @@ const std::vector<pivot_case> pivot_cases = {
     {"marker_is_new_root", {"--", "old"}, "", "", 0, {pivot("--", "old")}},
     {"refused",
      {"new", "old"},
-     "pivot_root EBUSY\n",
+     script().pivot_root(fails(EBUSY)).text(),
      "basehop: failed to change root from `new' to `old': Device or resource busy\n",
      1,
      {pivot("new", "old", "-1 EBUSY")}},
     {"refused_marker_as_new_root",
      {"--", "old"},
-     "pivot_root EINVAL\n",
+     script().pivot_root(fails(EINVAL)).text(),
      "basehop: failed to change root from `--' to `old': Invalid argument\n",
      1,
      {pivot("--", "old", "-1 EINVAL")}},
     {"refused_paths_not_formats",
      {"%s", "%n"},
-     "pivot_root EPERM\n",
+     script().pivot_root(fails(EPERM)).text(),
      "basehop: failed to change root from `%s' to `%n': Operation not permitted\n",
      1,
      {pivot("%s", "%n", "-1 EPERM")}},
@@ -98,11 +101,23 @@ struct check_case {
 const std::string version = "basehop from sefrax 2.40.4\n";
 
 const std::vector<check_case> check_cases = {
-    {"output_copy_closed", {"-V"}, "dup 1 EBADF\n", version, "", 0, {"dup 1 = -1 EBADF"}},
-    {"output_copy_broken_pipe", {"-V"}, "dup 1 EPIPE\n", version, "", 0, {"dup 1 = -1 EPIPE"}},
+    {"output_copy_closed",
+     {"-V"},
+     script().dup(1, EBADF).text(),
+     version,
+     "",
+     0,
+     {"dup 1 = -1 EBADF"}},
+    {"output_copy_broken_pipe",
+     {"-V"},
+     script().dup(1, EPIPE).text(),
+     version,
+     "",
+     0,
+     {"dup 1 = -1 EPIPE"}},
     {"output_copy_fails",
      {"-V"},
-     "dup 1 EIO\n",
+     script().dup(1, EIO).text(),
      version,
      "basehop: write error: Input/output error\n",
      1,
@@ -110,18 +125,36 @@ const std::vector<check_case> check_cases = {
     // Once standard output has failed, standard error is not tested.
     {"output_failure_ends_the_check",
      {"-V"},
-     "dup 1 EIO\ndup 2 EBADF\n",
+     script().dup(1, EIO).dup(2, EBADF).text(),
      version,
      "basehop: write error: Input/output error\n",
      1,
      {"dup 1 = -1 EIO"}},
-    {"error_copy_closed", {"-V"}, "dup 2 EBADF\n", version, "", 0, {"dup 2 = -1 EBADF"}},
+    {"error_copy_closed",
+     {"-V"},
+     script().dup(2, EBADF).text(),
+     version,
+     "",
+     0,
+     {"dup 2 = -1 EBADF"}},
     // Standard error has no exemption for a reader that went away.
-    {"error_copy_broken_pipe", {"-V"}, "dup 2 EPIPE\n", version, "", 1, {"dup 2 = -1 EPIPE"}},
-    {"error_copy_fails_after_pivot", {"new", "old"}, "dup 2 EIO\n", "", "", 1, {"dup 2 = -1 EIO"}},
+    {"error_copy_broken_pipe",
+     {"-V"},
+     script().dup(2, EPIPE).text(),
+     version,
+     "",
+     1,
+     {"dup 2 = -1 EPIPE"}},
+    {"error_copy_fails_after_pivot",
+     {"new", "old"},
+     script().dup(2, EIO).text(),
+     "",
+     "",
+     1,
+     {"dup 2 = -1 EIO"}},
     {"output_copy_fails_after_refused_pivot",
      {"new", "old"},
-     "pivot_root EINVAL\ndup 1 EIO\n",
+     script().pivot_root(fails(EINVAL)).dup(1, EIO).text(),
      "",
      "basehop: failed to change root from `new' to `old': Invalid argument\n"
      "basehop: write error: Input/output error\n",

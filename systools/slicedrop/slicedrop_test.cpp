@@ -4,8 +4,11 @@
 // request that reaches the kernel.
 
 #include "harness.h"
+#include "script.h"
 
 #include <gtest/gtest.h>
+
+#include <errno.h>
 
 using namespace harness;
 
@@ -21,7 +24,7 @@ std::vector<std::string> requests(const result &r)
 }
 
 const std::string try_help = "Try 'slicedrop --help' for more information.\n";
-const std::string disk = "path /dev/sdz open=r blkpg=0\n";
+const std::string disk = script().path("/dev/sdz").opens("r").blkpg(0).text();
 const std::string opened = "open \"/dev/sdz\" O_RDONLY|0x800 = 3";
 
 // The request as the stand-in logs it: the 12 bytes of op, flags and
@@ -78,7 +81,7 @@ struct device_case {
 const std::vector<device_case> device_cases = {
     {"refused_open_wins_over_bad_number",
      {"/dev/sdz", "abc"},
-     "path /dev/sdz open=none open_errno=EACCES\n",
+     script().path("/dev/sdz").opens("none").open_errno(EACCES).text(),
      "slicedrop: cannot open /dev/sdz: Permission denied\n",
      {"open \"/dev/sdz\" O_RDONLY|0x800 = -1 EACCES"}},
     {"missing_device_wins_over_empty_number",
@@ -232,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropRefusal, testing::ValuesIn(refusal_
 TEST(SlicedropRequest, AnyResultButZeroIsFailure)
 {
     options o;
-    o.standin = "path /dev/sdz blkpg=1\n";
+    o.standin = script().path("/dev/sdz").blkpg(1).text();
     result r = run(tool("slicedrop"), {"slicedrop", "/dev/sdz", "3"}, o);
     EXPECT_EQ(r.err.rfind("slicedrop: failed to remove partition: ", 0), 0U) << r.err;
     EXPECT_EQ(r.status, 1);

@@ -3,8 +3,11 @@
 // one exchange request it makes.
 
 #include "harness.h"
+#include "script.h"
 
 #include <gtest/gtest.h>
+
+#include <errno.h>
 
 using namespace harness;
 
@@ -54,19 +57,19 @@ const std::vector<operand_case> operand_cases = {
     {"same_path_twice", {"a", "a"}, "", "", 0, {exchange("a", "a")}},
     {"refused_missing",
      {"a", "b"},
-     "renameat2 ENOENT\n",
+     script().renameat2(fails(ENOENT)).text(),
      "twinmove: failed to exchange \"a\" and \"b\": No such file or directory\n",
      1,
      {exchange("a", "b", "-1 ENOENT")}},
     {"refused_names_operands_in_order",
      {"second", "first"},
-     "renameat2 EXDEV\n",
+     script().renameat2(fails(EXDEV)).text(),
      "twinmove: failed to exchange \"second\" and \"first\": Invalid cross-device link\n",
      1,
      {exchange("second", "first", "-1 EXDEV")}},
     {"refused_operands_not_formats",
      {"%s%n", "100%"},
-     "renameat2 EBUSY\n",
+     script().renameat2(fails(EBUSY)).text(),
      "twinmove: failed to exchange \"%s%n\" and \"100%\": Device or resource busy\n",
      1,
      {exchange("%s%n", "100%", "-1 EBUSY")}},

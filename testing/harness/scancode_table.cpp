@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "scancode_table.h"
 
+#include "script.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
-
-#include <stdexcept>
 
 namespace harness {
 
@@ -18,14 +18,9 @@ std::string format(const char *fmt, unsigned a, unsigned b = 0)
     return buf;
 }
 
-std::string answer_word(const key_answer &a)
+answer script_answer(const key_answer &a)
 {
-    if (a.ok)
-        return std::to_string(a.keycode);
-    const char *name = strerrorname_np(a.error);
-    if (!name)
-        throw std::runtime_error("no errno name for " + std::to_string(a.error));
-    return name;
+    return a.ok ? answer(a.keycode) : fails(a.error);
 }
 
 } // namespace
@@ -106,15 +101,13 @@ keyboard &keyboard::refuse(unsigned first, unsigned last, int error)
 
 std::string keyboard::script() const
 {
-    std::string line = "path /proc/self/fd/0 kbtype=2 keycode=";
-    line += same_as_scancode ? "identity" : answer_word(rest);
-    for (const auto &r : ranges) {
-        line += " sc" + std::to_string(r.first);
-        if (r.last != r.first)
-            line += "-" + std::to_string(r.last);
-        line += "=" + answer_word(r.answer);
-    }
-    return line + "\n";
+    harness::script s;
+    auto &console = s.path("/proc/self/fd/0")
+                        .kbtype(2)
+                        .keycode(same_as_scancode ? answer::identity() : script_answer(rest));
+    for (const auto &r : ranges)
+        console.scancodes(r.first, r.last, script_answer(r.answer));
+    return console.text();
 }
 
 std::vector<key_answer> keyboard::answers() const

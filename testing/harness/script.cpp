@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "script.h"
+
+#include <string.h>
+
+#include <stdexcept>
+
+namespace harness {
+
+answer fails(int error)
+{
+    const char *name = strerrorname_np(error);
+    if (!name)
+        throw std::runtime_error("no errno name for " + std::to_string(error));
+    return answer(std::string(name));
+}
+
+script::target &script::target::open_errno(int error)
+{
+    return set("open_errno", fails(error).word);
+}
+
+script::target &script::target::scancodes(unsigned first, unsigned last, const answer &a)
+{
+    std::string key = "sc" + std::to_string(first);
+    if (last != first)
+        key += "-" + std::to_string(last);
+    return set(key, a.word);
+}
+
+script::target &script::target::set(const std::string &key, const std::string &value)
+{
+    line += " " + key + "=" + value;
+    return *this;
+}
+
+script::target &script::path(const std::string &p)
+{
+    if (p.empty() || p.find_first_of(" \t\n") != std::string::npos)
+        throw std::runtime_error("a script path has no blanks: \"" + p + "\"");
+    return lines.emplace_back(target(this, "path " + p));
+}
+
+script::target &script::fd(int n)
+{
+    return lines.emplace_back(target(this, "fd " + std::to_string(n)));
+}
+
+script &script::pivot_root(const answer &a)
+{
+    lines.emplace_back(target(this, "pivot_root " + a.word));
+    return *this;
+}
+
+script &script::renameat2(const answer &a)
+{
+    lines.emplace_back(target(this, "renameat2 " + a.word));
+    return *this;
+}
+
+script &script::dup(int fd, int error)
+{
+    lines.emplace_back(target(this, "dup " + std::to_string(fd) + " " + fails(error).word));
+    return *this;
+}
+
+script &script::passthrough()
+{
+    lines.emplace_back(target(this, "passthrough"));
+    return *this;
+}
+
+std::string script::target::text() const
+{
+    return owner->text();
+}
+
+std::string script::text() const
+{
+    std::string all;
+    for (const auto &t : lines)
+        all += t.line + "\n";
+    return all;
+}
+
+} // namespace harness

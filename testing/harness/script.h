@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The stand-in's scripts, written from C++: a test names the targets and
+// their answers, and this is the one writer of the script's words. A
+// number is an answer that succeeds and stores it; fails(E) refuses with E.
+//
+//     script().path("/dev/sdz").opens("r").blkpg(0).text()
+//     script().pivot_root(fails(EINVAL)).dup(1, EIO).text()
+//     script().renameat2(fails(EXDEV)).text()
+#pragma once
+
+#include <deque>
+#include <string>
+
+namespace harness {
+
+struct answer {
+    std::string word;
+    answer(long number) : word(std::to_string(number)) {} // NOLINT: a number is an answer
+    static answer identity()
+    {
+        return answer("identity");
+    }
+
+  private:
+    friend answer fails(int error);
+    explicit answer(std::string w) : word(std::move(w)) {}
+};
+
+// A refusal with the given error number.
+answer fails(int error);
+
+class script {
+  public:
+    // A device path the program may open, or one of its own descriptors.
+    class target {
+      public:
+        target &opens(const std::string &modes)
+        {
+            return set("open", modes);
+        } // "rw,w,r", "none"
+        target &open_errno(int error);
+        target &tty(bool is_tty)
+        {
+            return set("tty", is_tty ? "1" : "0");
+        }
+        target &kbtype(const answer &a)
+        {
+            return set("kbtype", a.word);
+        }
+        target &serial(const answer &a)
+        {
+            return set("serial", a.word);
+        }
+        target &vtstate(const answer &a)
+        {
+            return set("vtstate", a.word);
+        }
+        target &openqry(const answer &a)
+        {
+            return set("openqry", a.word);
+        }
+        target &keycode(const answer &a)
+        {
+            return set("keycode", a.word);
+        }
+        target &scancodes(unsigned first, unsigned last, const answer &a);
+        target &blkpg(const answer &a)
+        {
+            return set("blkpg", a.word);
+        }
+
+        // The whole script this target is part of.
+        std::string text() const;
+
+      private:
+        friend class script;
+        target(const script *s, std::string head) : owner(s), line(std::move(head)) {}
+        target &set(const std::string &key, const std::string &value);
+        const script *owner;
+        std::string line;
+    };
+
+    target &path(const std::string &p);
+    target &fd(int n);
+    script &pivot_root(const answer &a);
+    script &renameat2(const answer &a);
+    script &dup(int fd, int error);
+    script &passthrough();
+
+    std::string text() const;
+
+  private:
+    std::deque<target> lines; // settings are targets without attributes
+};
+
+} // namespace harness
