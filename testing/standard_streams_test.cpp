@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -216,5 +218,69 @@ TEST_P(SearchAsGiven, FindsTheGivenConsole)
 }
 
 INSTANTIATE_TEST_SUITE_P(streams, SearchAsGiven, testing::ValuesIn(search_cases), case_name);
+
+// With too few descriptors left for the pipe, and the null device not
+// there either, a closed standard descriptor cannot be filled: the tool
+// refuses to run rather than let its next open take that number.
+struct unfillable_case {
+    const char *label;
+    const char *tool;
+    std::vector<std::string> args;
+    std::string script;
+    std::string err;
+};
+
+const std::vector<unfillable_case> unfillable_cases = {
+    {"twinmove",
+     "twinmove",
+     {"a", "b"},
+     "renameat2 0\n",
+     "twinmove: /dev/null: No such file or directory\n"},
+    {"slicedrop",
+     "slicedrop",
+     {"/dev/sdz", "1"},
+     "path /dev/sdz blkpg=0\n",
+     "slicedrop: /dev/null: No such file or directory\n"},
+    {"vtfront",
+     "vtfront",
+     {},
+     "path /dev/tty0 kbtype=2 vtstate=5\n",
+     "vtfront: /dev/null: No such file or directory\n"},
+    {"scanlist",
+     "scanlist",
+     {},
+     "path /dev/tty0 kbtype=2 keycode=identity\n",
+     "scanlist: /dev/null: No such file or directory\n"},
+};
+
+class Unfillable : public testing::TestWithParam<unfillable_case> {};
+
+TEST_P(Unfillable, RefusesToRun)
+{
+    // The sanitizers' run-time takes descriptors before the tool starts.
+    if (sanitized_build())
+        GTEST_SKIP() << "no descriptor is left for the sanitizers' run-time";
+    const unfillable_case &c = GetParam();
+    std::vector<std::string> argv = {c.tool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    options o;
+    o.standin = c.script;
+    o.out = stream::of(stream::closed);
+    // Standard input and error open, output closed: the pipe would need
+    // descriptor 3 as well.
+    o.before_exec = [] {
+        rlimit two = {.rlim_cur = 2, .rlim_max = 2};
+        return setrlimit(RLIMIT_NOFILE, &two) == 0;
+    };
+    result r = run(tool(c.tool), argv, o);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_with(r.log, "open "),
+              std::vector<std::string>{"open \"/dev/null\" O_RDONLY = -1 ENOENT"});
+    EXPECT_EQ(lines_with(r.log, "ioctl "), std::vector<std::string>{});
+    EXPECT_EQ(lines_with(r.log, "renameat2 "), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(streams, Unfillable, testing::ValuesIn(unfillable_cases), case_name);
 
 } // namespace

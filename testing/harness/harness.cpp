@@ -263,6 +263,11 @@ bool sanitizer_reported(const result &r)
 
 } // namespace
 
+bool sanitized_build()
+{
+    return SANITIZED_BUILD != 0;
+}
+
 result run(const std::string &program, const std::vector<std::string> &argv, const options &opts)
 {
     temp_dir scratch;

@@ -113,6 +113,9 @@ std::vector<std::string> lines_without(const std::vector<std::string> &log,
 // The C library's text for an error number.
 std::string error_text(int number);
 
+// Whether the programs were built with the sanitizers.
+bool sanitized_build();
+
 // Case tables: every row has a label, which names its test and is what
 // gtest prints of it. A test file says `using harness::PrintTo;` beside its
 // case structs and instantiates with `harness::case_name`.
