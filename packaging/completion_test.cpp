@@ -33,6 +33,7 @@ namespace {
 using strings = std::vector<std::string>;
 
 struct completion_case {
+    const char *label;
     strings words; // as bash splits the line; the last is completed
     strings candidates = {};
     strings options = {}; // what the bash function set with compopt
@@ -51,11 +52,7 @@ void PrintTo(shell s, std::ostream *os)
     *os << (s == shell::bash ? "bash" : s == shell::zsh ? "zsh" : "fish");
 }
 
-void PrintTo(const completion_case &c, std::ostream *os)
-{
-    for (const auto &w : c.words)
-        *os << "[" << w << "]";
-}
+using harness::PrintTo;
 
 // Sources bash-completion and the tool's script, sets the completion
 // variables from the arguments, calls the function as complete -F would,
@@ -238,75 +235,127 @@ const strings vtfront_options = {"-C", "--console", "-n", "--next-available",
 
 const std::vector<completion_case> cases = {
     // vtfront: options, and console devices for -C in both spellings.
-    {.words = {"vtfront", "-"},
+    {.label = "vtfront_options",
+     .words = {"vtfront", "-"},
      .candidates = {"-C", "--console=", "-n", "--next-available", "-V", "--version", "-h",
                     "--help"},
      .zsh = vtfront_options,
      .fish = vtfront_options},
-    {.words = {"vtfront", "--c"},
+    {.label = "vtfront_long_console",
+     .words = {"vtfront", "--c"},
      .candidates = {"--console="},
      .options = {"-o nospace"},
      .zsh = strings{"--console"},
      .fish = strings{"--console"}},
-    {.words = {"vtfront", "-C", ""},
+    {.label = "vtfront_consoles",
+     .words = {"vtfront", "-C", ""},
      .candidates = {"/dev/console", "/dev/tty", "/dev/tty0", "/dev/tty1", "/dev/tty12"},
      .devices = true},
-    {.words = {"vtfront", "-n", "-C", "/dev/tty1"},
+    {.label = "vtfront_console_prefix",
+     .words = {"vtfront", "-n", "-C", "/dev/tty1"},
      .candidates = {"/dev/tty1", "/dev/tty12"},
      .devices = true},
-    {.words = {"vtfront", "--console", "=", "/dev/tty0"},
+    {.label = "vtfront_console_after_equals",
+     .words = {"vtfront", "--console", "=", "/dev/tty0"},
      .candidates = {"/dev/tty0"},
      .devices = true},
-    {.words = {"vtfront", "--console", "/dev/c"}, .candidates = {"/dev/console"}, .devices = true},
-    {.words = {"vtfront", "-n", ""}, .candidates = no_candidates},
+    {.label = "vtfront_console_long_apart",
+     .words = {"vtfront", "--console", "/dev/c"},
+     .candidates = {"/dev/console"},
+     .devices = true},
+    {.label = "vtfront_no_operands", .words = {"vtfront", "-n", ""}, .candidates = no_candidates},
     // scanlist: options only.
-    {.words = {"scanlist", "--"}, .candidates = {"--help", "--version"}},
-    {.words = {"scanlist", ""}, .candidates = no_candidates},
+    {.label = "scanlist_long_options",
+     .words = {"scanlist", "--"},
+     .candidates = {"--help", "--version"}},
+    {.label = "scanlist_no_operands", .words = {"scanlist", ""}, .candidates = no_candidates},
     // slicedrop: whole disks that can hold a partition, then the partitions
     // the kernel knows on the one named.
-    {.words = {"slicedrop", ""}, .candidates = {"/dev/loop0", "/dev/sda"}, .devices = true},
-    {.words = {"slicedrop", "/dev/s"}, .candidates = {"/dev/sda"}, .devices = true},
-    {.words = {"slicedrop", "/dev/disk/by-id/"},
+    {.label = "slicedrop_disks",
+     .words = {"slicedrop", ""},
+     .candidates = {"/dev/loop0", "/dev/sda"},
+     .devices = true},
+    {.label = "slicedrop_disk_prefix",
+     .words = {"slicedrop", "/dev/s"},
+     .candidates = {"/dev/sda"},
+     .devices = true},
+    {.label = "slicedrop_other_disk_names",
+     .words = {"slicedrop", "/dev/disk/by-id/"},
      .candidates = {"/dev/disk/by-id/disk-x"},
      .options = filenames,
      .devices = true},
-    {.words = {"slicedrop", "/dev/sr"}, .options = filenames, .devices = true},
-    {.words = {"slicedrop", "/dev/sda", ""}, .candidates = {"1", "10", "2"}, .devices = true},
-    {.words = {"slicedrop", "/dev/sda", "1"}, .candidates = {"1", "10"}, .devices = true},
-    {.words = {"slicedrop", "/dev/disk/by-id/disk-x", ""},
+    {.label = "slicedrop_no_empty_drive",
+     .words = {"slicedrop", "/dev/sr"},
+     .options = filenames,
+     .devices = true},
+    {.label = "slicedrop_partitions",
+     .words = {"slicedrop", "/dev/sda", ""},
      .candidates = {"1", "10", "2"},
      .devices = true},
-    {.words = {"slicedrop", "/dev/loop0", ""}, .devices = true},
-    {.words = {"slicedrop", "/dev/sda", "2", ""}, .devices = true},
-    {.words = {"slicedrop", "-"}, .candidates = {"-h", "--help", "-V", "--version"}},
+    {.label = "slicedrop_partition_prefix",
+     .words = {"slicedrop", "/dev/sda", "1"},
+     .candidates = {"1", "10"},
+     .devices = true},
+    {.label = "slicedrop_partitions_by_other_name",
+     .words = {"slicedrop", "/dev/disk/by-id/disk-x", ""},
+     .candidates = {"1", "10", "2"},
+     .devices = true},
+    {.label = "slicedrop_no_partitions", .words = {"slicedrop", "/dev/loop0", ""}, .devices = true},
+    {.label = "slicedrop_two_operands",
+     .words = {"slicedrop", "/dev/sda", "2", ""},
+     .devices = true},
+    {.label = "slicedrop_options",
+     .words = {"slicedrop", "-"},
+     .candidates = {"-h", "--help", "-V", "--version"}},
     // basehop: directories for both operands; before a "--" one whose name
     // begins with a minus sign is offered behind "./".
-    {.words = {"basehop", ""},
+    {.label = "basehop_directories",
+     .words = {"basehop", ""},
      .candidates = {"./-old", "alpha", "beta"},
      .options = filenames,
      .fish = strings{"alpha", "beta"}},
-    {.words = {"basehop", "alpha", "b"}, .candidates = {"beta"}, .options = filenames},
-    {.words = {"basehop", "--", ""}, .candidates = {"-old", "alpha", "beta"}, .options = filenames},
-    {.words = {"basehop", "alpha", "beta", ""}},
-    {.words = {"basehop", "--v"}, .candidates = {"--version"}},
+    {.label = "basehop_put_old",
+     .words = {"basehop", "alpha", "b"},
+     .candidates = {"beta"},
+     .options = filenames},
+    {.label = "basehop_after_marker",
+     .words = {"basehop", "--", ""},
+     .candidates = {"-old", "alpha", "beta"},
+     .options = filenames},
+    {.label = "basehop_two_operands", .words = {"basehop", "alpha", "beta", ""}},
+    {.label = "basehop_long_option", .words = {"basehop", "--v"}, .candidates = {"--version"}},
     // twinmove: any path, two of them; before a "--" a name that begins
     // with a minus sign is offered behind "./", after it as it is.
-    {.words = {"twinmove", ""},
+    {.label = "twinmove_paths",
+     .words = {"twinmove", ""},
      .candidates = {"./-draft", "./-old", "alpha", "beta", "link", "notes"},
      .options = filenames,
      .fish = strings{"alpha", "beta", "link", "notes"}},
-    {.words = {"twinmove", "notes", ""},
+    {.label = "twinmove_second_path",
+     .words = {"twinmove", "notes", ""},
      .candidates = {"./-draft", "./-old", "alpha", "beta", "link", "notes"},
      .options = filenames,
      .fish = strings{"alpha", "beta", "link", "notes"}},
-    {.words = {"twinmove", "./-"}, .candidates = {"./-draft", "./-old"}, .options = filenames},
-    {.words = {"twinmove", "notes", "l"}, .candidates = {"link"}, .options = filenames},
-    {.words = {"twinmove", "-"}, .candidates = {"-h", "--help", "-V", "--version"}},
-    {.words = {"twinmove", "--", "-"}, .candidates = {"-draft", "-old"}, .options = filenames},
-    {.words = {"twinmove", "--", "-draft", ""},
+    {.label = "twinmove_dot_slash",
+     .words = {"twinmove", "./-"},
+     .candidates = {"./-draft", "./-old"},
+     .options = filenames},
+    {.label = "twinmove_prefix",
+     .words = {"twinmove", "notes", "l"},
+     .candidates = {"link"},
+     .options = filenames},
+    {.label = "twinmove_options",
+     .words = {"twinmove", "-"},
+     .candidates = {"-h", "--help", "-V", "--version"}},
+    {.label = "twinmove_minus_after_marker",
+     .words = {"twinmove", "--", "-"},
+     .candidates = {"-draft", "-old"},
+     .options = filenames},
+    {.label = "twinmove_path_after_marker",
+     .words = {"twinmove", "--", "-draft", ""},
      .candidates = {"-draft", "-old", "alpha", "beta", "link", "notes"},
      .options = filenames},
-    {.words = {"twinmove", "notes", "link", ""}},
+    {.label = "twinmove_two_operands", .words = {"twinmove", "notes", "link", ""}},
 };
 
 const char *name_of(shell s)
@@ -416,8 +465,15 @@ TEST_P(Completion, OffersExactlyTheCandidates)
     }
 }
 
+// Each case is named by its shell and its label.
+std::string case_label(const testing::TestParamInfo<std::tuple<shell, completion_case>> &info)
+{
+    return std::string(name_of(std::get<0>(info.param))) + "_" + std::get<1>(info.param).label;
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, Completion,
                          testing::Combine(testing::Values(shell::bash, shell::zsh, shell::fish),
-                                          testing::ValuesIn(cases)));
+                                          testing::ValuesIn(cases)),
+                         case_label);
 
 } // namespace
