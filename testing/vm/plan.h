@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the guest and the host both need to know about the scenes: the
-// keycode changes that move the end of the keyboard's identity prefix, and
-// the wording of the report lines.
+// boots and the kernel modules each one's scenes load, the wording of the
+// report lines, and the keycode changes that move the end of the
+// keyboard's identity prefix.
 #pragma once
 
 #include <string>
@@ -40,6 +41,47 @@ inline bool unhex(const std::string &text, std::string &bytes)
         bytes.push_back(static_cast<char>(v));
     }
     return true;
+}
+
+// The boots, one per kernel command line, and the modules their scenes
+// need: nokbd makes its keyboard with uinput; normal reads three disks and
+// the file systems on them; static, the image without a C library, reads
+// the ext4 disk alone.
+struct boot_plan {
+    const char *mode;
+    const char *modules[8];
+};
+
+inline constexpr boot_plan boots[] = {
+    {"nokbd", {"uinput"}},
+    {"normal",
+     {"virtio_pci", "virtio_blk", "crc32c_generic", "ext4", "vfat", "nls_cp437", "nls_ascii"}},
+    {"static", {"virtio_pci", "virtio_blk", "crc32c_generic", "ext4"}},
+};
+
+inline const boot_plan *boot_named(const std::string &mode)
+{
+    for (const auto &b : boots)
+        if (mode == b.mode)
+            return &b;
+    return nullptr;
+}
+
+// The report the guest writes on its second serial line, one line each:
+//   BEGIN <mode>                                       the scenes start
+//   R <scene> exit:<n>|signal:<n> <out hex> <err hex>  a tool's run
+//   I <name> <hex>                                     a fact for the host
+//   END                                                every scene was played
+// The host's boot writes "SKIP <why>" instead when the tier cannot run.
+inline std::string run_line(const std::string &scene, const std::string &status,
+                            const std::string &out, const std::string &err)
+{
+    return "R " + scene + " " + status + " " + hex(out) + " " + hex(err) + "\n";
+}
+
+inline std::string info_line(const std::string &name, const std::string &text)
+{
+    return "I " + name + " " + hex(text) + "\n";
 }
 
 struct keycode_change {

@@ -411,7 +411,7 @@ int main(int argc, char **argv)
             fail("unknown argument " + key);
     }
     bool full = mode == "normal", fixed = mode == "static";
-    if ((!full && !fixed && mode != "nokbd") || out_dir.empty() || init.empty())
+    if (!vm_plan::boot_named(mode) || out_dir.empty() || init.empty())
         fail("usage: vm_boot --mode normal|nokbd|static --out DIR --init PATH --tool "
              "NAME=PATH...");
     unlink(results_path().c_str());
@@ -445,12 +445,10 @@ int main(int argc, char **argv)
         image.copy(lib + 1, real);
     }
 
-    std::vector<std::string> wanted = {"uinput"};
-    if (full)
-        wanted = {"virtio_pci", "virtio_blk", "crc32c_generic", "ext4",
-                  "vfat",       "nls_cp437",  "nls_ascii"};
-    if (fixed)
-        wanted = {"virtio_pci", "virtio_blk", "crc32c_generic", "ext4"};
+    std::vector<std::string> wanted;
+    for (const char *module : vm_plan::boot_named(mode)->modules)
+        if (module)
+            wanted.emplace_back(module);
     std::string order;
     for (const auto &file : module_files(k.release, wanted)) {
         std::string base = file.substr(file.rfind('/') + 1);

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The first process of the test guest. It sets each scene up with kernel
 // requests of its own, runs the tool under test from /bin with its output
-// captured, and reports every run on the second serial line, one line each,
-// with the bytes in hexadecimal so that nothing is lost on the way:
-//   R <scene> exit:<n>|signal:<n> <stdout hex> <stderr hex>
-//   I <name> <text hex>
-// between a BEGIN and an END line. Then it powers the machine off.
+// captured, and reports every run on the second serial line in the report
+// lines of plan.h, with the bytes in hexadecimal so that nothing is lost on
+// the way. Then it powers the machine off.
 
 #include "plan.h"
 
@@ -69,7 +67,7 @@ void emit(const std::string &line)
 
 void info(const std::string &name, const std::string &text)
 {
-    emit("I " + name + " " + vm_plan::hex(text) + "\n");
+    emit(vm_plan::info_line(name, text));
 }
 
 std::string errno_word(int rc)
@@ -149,8 +147,7 @@ outcome run(const std::vector<std::string> &argv, int in_fd = -1,
 
 void record(const std::string &scene, const outcome &r)
 {
-    emit("R " + scene + " " + r.status + " " + vm_plan::hex(r.out) + " " + vm_plan::hex(r.err) +
-         "\n");
+    emit(vm_plan::run_line(scene, r.status, r.out, r.err));
 }
 
 // Runs `body` in a child of its own (for scenes that change the mount
