@@ -323,6 +323,12 @@ const std::vector<completion_case> cases = {
      .candidates = {"-old", "alpha", "beta"},
      .options = filenames},
     {.label = "basehop_two_operands", .words = {"basehop", "alpha", "beta", ""}},
+    // A word that the shell reads before it names a path: "~" is the home
+    // directory.
+    {.label = "basehop_home",
+     .words = {"basehop", "~/"},
+     .candidates = {"~/attic"},
+     .options = filenames},
     {.label = "basehop_long_option", .words = {"basehop", "--v"}, .candidates = {"--version"}},
     // twinmove: any path, two of them; before a "--" a name that begins
     // with a minus sign is offered behind "./", after it as it is.
@@ -356,6 +362,10 @@ const std::vector<completion_case> cases = {
      .candidates = {"-draft", "-old", "alpha", "beta", "link", "notes"},
      .options = filenames},
     {.label = "twinmove_two_operands", .words = {"twinmove", "notes", "link", ""}},
+    {.label = "twinmove_home",
+     .words = {"twinmove", "~/a"},
+     .candidates = {"~/attic"},
+     .options = filenames},
 };
 
 const char *name_of(shell s)
@@ -424,6 +434,7 @@ TEST_P(Completion, OffersExactlyTheCandidates)
 
     path_fixture paths;
     temp_dir home, functions, bin;
+    mkdir((home.path + "/attic").c_str(), 0755);
     options o;
     o.env = {"PATH=" + bin.path + ":/usr/bin:/bin", "LC_ALL=C"};
     o.env.push_back("LINE=" + line_of(c.words));

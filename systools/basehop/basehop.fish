@@ -20,7 +20,9 @@ function __basehop_directories
     if not $after_marker
         string match -q -- '-*' $token; and return
     end
-    for path in $token*/
+    # The names come from fish's own file completion of the word, which
+    # understands its quotes, escapes and a leading "~" as on any line.
+    for path in (complete -C"__basehop_files $token" | string replace -r '\t.*' '' | string match -- '*/')
         $after_marker; or set path (string replace -r -- '^-' ./- $path)
         echo $path
     end

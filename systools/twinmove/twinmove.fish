@@ -19,8 +19,9 @@ function __twinmove_paths
     if not $after_marker
         string match -q -- '-*' $token; and return
     end
-    for path in $token*
-        test -d $path; and set path $path/
+    # The names come from fish's own file completion of the word, which
+    # understands its quotes, escapes and a leading "~" as on any line.
+    for path in (complete -C"__twinmove_files $token" | string replace -r '\t.*' '')
         $after_marker; or set path (string replace -r -- '^-' ./- $path)
         echo $path
     end
