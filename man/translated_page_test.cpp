@@ -136,8 +136,10 @@ struct catalogue_tree {
         mkdir(messages.c_str(), 0755);
         for (const auto &t : tools) {
             std::string name = std::string(t.domain) + ".mo";
-            write_file(messages + "/" + name, read_file(std::string(t.catalogues) + "/" + language +
-                                                        "/LC_MESSAGES/" + name));
+            std::string built(t.catalogues);
+            built += "/" + language;
+            built += "/LC_MESSAGES/" + name;
+            write_file(messages + "/" + std::string(t.domain) + ".mo", read_file(built));
         }
         write_file(messages + "/libc.mo",
                    read_file("/usr/share/locale/" + language + "/LC_MESSAGES/libc.mo"));

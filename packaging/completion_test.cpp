@@ -52,8 +52,6 @@ void PrintTo(shell s, std::ostream *os)
     *os << (s == shell::bash ? "bash" : s == shell::zsh ? "zsh" : "fish");
 }
 
-using harness::PrintTo;
-
 // Sources bash-completion and the tool's script, sets the completion
 // variables from the arguments, calls the function as complete -F would,
 // then prints each candidate on a line of its own, the marker, and each
@@ -383,7 +381,7 @@ void link_scripts(const std::string &dir, const std::string &bin, shell s)
         std::string script = s == shell::zsh ? "/_" + name : "/" + name + ".fish";
         if (symlink(script_of(name, s == shell::zsh ? ".zsh" : ".fish").c_str(),
                     (dir + script).c_str()) != 0 ||
-            symlink(tool(name).c_str(), (bin + "/" + name).c_str()) != 0)
+            symlink(tool(name).c_str(), (bin + "/").append(name).c_str()) != 0)
             ADD_FAILURE() << "symlink " << name;
     }
 }

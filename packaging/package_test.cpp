@@ -294,11 +294,14 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
     for (const auto &entry : tools) {
         std::string name(entry.name), section(entry.section);
         for (std::string language : {"de", "fr"}) {
-            SCOPED_TRACE(name + " " + language);
+            SCOPED_TRACE(language);
             result where =
                 run("/usr/bin/man", {"man", "-L", language, "-w", section, name}, man_env);
-            EXPECT_EQ(where.out, "/usr/share/man/" + language + "/man" + section + "/" + name +
-                                     "." + section + ".gz\n");
+            std::string expected = "/usr/share/man/" + language;
+            expected += "/man" + section;
+            expected += "/" + name;
+            expected += "." + section;
+            EXPECT_EQ(where.out, expected + ".gz\n");
         }
     }
 
