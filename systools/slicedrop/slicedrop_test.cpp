@@ -241,16 +241,26 @@ INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropNumber, testing::ValuesIn(number_ca
 // Whatever the kernel refuses, the tool says so with the kernel's reason.
 struct refusal_case {
     const char *label;
-    const char *answer;
+    int error;        // the kernel's answer
+    const char *name; // as the stand-in logs it
     const char *text;
 };
 
 const std::vector<refusal_case> refusal_cases = {
-    {.label = "no_such_partition", .answer = "ENXIO", .text = "No such device or address"},
-    {.label = "partition_in_use", .answer = "EBUSY", .text = "Device or resource busy"},
-    {.label = "invalid_number", .answer = "EINVAL", .text = "Invalid argument"},
-    {.label = "not_permitted", .answer = "EACCES", .text = "Permission denied"},
-    {.label = "not_a_disk", .answer = "ENOTTY", .text = "Inappropriate ioctl for device"},
+    {.label = "no_such_partition",
+     .error = ENXIO,
+     .name = "ENXIO",
+     .text = "No such device or address"},
+    {.label = "partition_in_use",
+     .error = EBUSY,
+     .name = "EBUSY",
+     .text = "Device or resource busy"},
+    {.label = "invalid_number", .error = EINVAL, .name = "EINVAL", .text = "Invalid argument"},
+    {.label = "not_permitted", .error = EACCES, .name = "EACCES", .text = "Permission denied"},
+    {.label = "not_a_disk",
+     .error = ENOTTY,
+     .name = "ENOTTY",
+     .text = "Inappropriate ioctl for device"},
 };
 
 class SlicedropRefusal : public testing::TestWithParam<refusal_case> {};
@@ -258,14 +268,13 @@ class SlicedropRefusal : public testing::TestWithParam<refusal_case> {};
 TEST_P(SlicedropRefusal, KernelReasonShown)
 {
     const refusal_case &c = GetParam();
-    options o;
-    o.standin = std::string("path /dev/sdz blkpg=") + c.answer + "\n";
-    result r = run(tool("slicedrop"), {"slicedrop", "/dev/sdz", "3"}, o);
+    options o = with_script(script().path("/dev/sdz").blkpg(fails(c.error)).text());
+    result r = run_tool("slicedrop", {"/dev/sdz", "3"}, o);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("slicedrop: failed to remove partition: ") + c.text + "\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(requests(r), (std::vector<std::string>{
-                               opened, removal("03000000", std::string("-1 ") + c.answer)}));
+    EXPECT_EQ(requests(r),
+              (std::vector<std::string>{opened, removal("03000000", std::string("-1 ") + c.name)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropRefusal, testing::ValuesIn(refusal_cases), case_name);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <string>
@@ -207,11 +208,11 @@ struct link_case {
 
 const std::vector<link_case> link_cases = {
     {.label = "vtfront",
-     .script = stdin_console(""),
+     .script = stdin_console().text(),
      .printed = "",
      .failure = "vtfront: VT_GETSTATE: Inappropriate ioctl for device\n"},
     {.label = "scanlist",
-     .script = stdin_console("keycode=ENODEV"),
+     .script = keyboard::refusing(ENODEV).script(),
      .printed = "Plain scancodes xx (hex) versus keycodes (dec)\n"
                 "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
                 "\n 0x58:   88",

@@ -69,14 +69,19 @@ class script {
             return set("blkpg", a.word);
         }
 
-        // The whole script this target is part of.
+        // The next line of the script, and the whole script.
+        target &path(const std::string &p) { return owner->path(p); }
+        target &fd(int n) { return owner->fd(n); }
+        script &pivot_root(const answer &a) { return owner->pivot_root(a); }
+        script &renameat2(const answer &a) { return owner->renameat2(a); }
+        script &dup(int fd, int error) { return owner->dup(fd, error); }
         std::string text() const;
 
       private:
         friend class script;
-        target(const script *s, std::string head) : owner(s), line(std::move(head)) {}
+        target(script *s, std::string head) : owner(s), line(std::move(head)) {}
         target &set(const std::string &key, const std::string &value);
-        const script *owner;
+        script *owner;
         std::string line;
     };
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "harness.h"
+#include "scancode_table.h"
+#include "script.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +29,12 @@ struct profile {
     std::string console;
 };
 
-// Standard input is a console that answers as given, so the console search
-// ends at its first candidate.
-inline std::string stdin_console(const std::string &answers)
+// Standard input is a console, so the console search ends at its first
+// candidate; chain its answers and end with text():
+//     stdin_console().vtstate(7).openqry(3).text()
+inline harness::script::target &stdin_console(harness::script &&s = harness::script())
 {
-    return "path /proc/self/fd/0 kbtype=2 " + answers + "\n";
+    return s.path("/proc/self/fd/0").kbtype(2);
 }
 
 inline const std::vector<profile> profiles = {
@@ -40,11 +43,11 @@ inline const std::vector<profile> profiles = {
                 "  -n, --next-available   print number of next unallocated VT.\n"
                 "  -V, --version          print version number.\n"
                 "  -h, --help             print this usage message.\n",
-     .console = stdin_console("vtstate=7 openqry=3")},
+     .console = stdin_console().vtstate(7).openqry(3).text()},
     {.label = "scanlist",
      .options = "  -h, --help      print this usage message.\n"
                 "  -V, --version   print version number.\n",
-     .console = stdin_console("keycode=identity")},
+     .console = harness::keyboard::identity().script()},
 };
 
 inline const profile &profile_of(std::string_view tool)

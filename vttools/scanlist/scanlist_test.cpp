@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                       name_case{.label = "walk_failure",
                                 .argv0 = "keys",
                                 .args = {},
-                                .script = stdin_console("keycode=ENODEV"),
+                                .script = keyboard::refusing(ENODEV).script(),
                                 .out = title + full_prefix + "\n 0x58:   88",
                                 .err = "keys: failed to get keycode for scancode 0x59: ioctl "
                                        "KDGETKEYCODE: No such device\n",
@@ -332,7 +332,7 @@ TEST_P(ScanlistStreams, ChecksStandardOutput)
     expect_stream_case("scanlist", GetParam());
 }
 
-const std::string eio_at_100 = stdin_console("keycode=identity sc0=EINVAL sc100=EIO");
+const std::string eio_at_100 = keyboard::identity().refuse(0, EINVAL).refuse(100, EIO).script();
 
 const std::vector<stream_case> stream_cases = {
     {.label = "table_to_full",

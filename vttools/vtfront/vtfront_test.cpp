@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ const std::string help = help_text("vtfront", "vtfront");
 const std::string version = version_line("vtfront");
 const std::string write_error = write_error_line("vtfront");
 
-const std::string usual = stdin_console("vtstate=7 openqry=3");
+const std::string usual = stdin_console().vtstate(7).openqry(3).text();
 
 const std::vector<std::string> candidates = {
     "/proc/self/fd/0", "/dev/tty", "/dev/tty0", "/dev/vc/0", "/dev/systty", "/dev/console",
@@ -263,8 +264,13 @@ const std::vector<std::string> no_serial_state_7 = {"ioctl 3 TIOCGSERIAL = -1 EN
 // The console named /dev/tty7, in one spelling of the option.
 logged_case named_tty7(const char *label, const std::vector<std::string> &args)
 {
-    return {label, args, usual + "path /dev/tty7 kbtype=2 vtstate=7\n",   "7\n",
-            "",    0,    join({accepted("/dev/tty7"), no_serial_state_7})};
+    return {label,
+            args,
+            usual + script().path("/dev/tty7").kbtype(2).vtstate(7).text(),
+            "7\n",
+            "",
+            0,
+            join({accepted("/dev/tty7"), no_serial_state_7})};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,12 +293,21 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"isatty 0 = 0", "isatty 1 = 0", "isatty 2 = 0"}})},
         logged_case{.label = "rejected_candidates_closed",
                     .args = {},
-                    .script = "path /proc/self/fd/0 tty=0 kbtype=2\n"
-                              "path /dev/tty\n"
-                              "path /dev/tty0 kbtype=3\n"
-                              "path /dev/vc/0 kbtype=0\n"
-                              "path /dev/systty kbtype=4\n"
-                              "path /dev/console kbtype=1 vtstate=2\n",
+                    .script = script()
+                                  .path("/proc/self/fd/0")
+                                  .tty(false)
+                                  .kbtype(2)
+                                  .path("/dev/tty")
+                                  .path("/dev/tty0")
+                                  .kbtype(3)
+                                  .path("/dev/vc/0")
+                                  .kbtype(0)
+                                  .path("/dev/systty")
+                                  .kbtype(4)
+                                  .path("/dev/console")
+                                  .kbtype(1)
+                                  .vtstate(2)
+                                  .text(),
                     .out = "2\n",
                     .err = "",
                     .status = 0,
@@ -322,7 +337,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ioctl 3 VT_GETSTATE = 0 active=2"}},
         logged_case{.label = "write_only_console",
                     .args = {},
-                    .script = "path /dev/tty0 open=w open_errno=EACCES kbtype=2 vtstate=7\n",
+                    .script = script()
+                                  .path("/dev/tty0")
+                                  .opens("w")
+                                  .open_errno(EACCES)
+                                  .kbtype(2)
+                                  .vtstate(7)
+                                  .text(),
                     .out = "7\n",
                     .err = "",
                     .status = 0,
@@ -334,7 +355,13 @@ INSTANTIATE_TEST_SUITE_P(
                                       no_serial_state_7})},
         logged_case{.label = "read_only_named_console",
                     .args = {"-C", "/dev/tty5"},
-                    .script = "path /dev/tty5 open=r open_errno=EACCES kbtype=2 vtstate=7\n",
+                    .script = script()
+                                  .path("/dev/tty5")
+                                  .opens("r")
+                                  .open_errno(EACCES)
+                                  .kbtype(2)
+                                  .vtstate(7)
+                                  .text(),
                     .out = "7\n",
                     .err = "",
                     .status = 0,
@@ -345,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       no_serial_state_7})},
         logged_case{.label = "standard_output_before_error",
                     .args = {},
-                    .script = "fd 1 kbtype=2 vtstate=4\nfd 2 kbtype=2 vtstate=9\n",
+                    .script = script().fd(1).kbtype(2).vtstate(4).fd(2).kbtype(2).vtstate(9).text(),
                     .out = "4\n",
                     .err = "",
                     .status = 0,
@@ -356,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
         logged_case{
             .label = "standard_error_last",
             .args = {},
-            .script = "fd 2 kbtype=2 vtstate=9\n",
+            .script = script().fd(2).kbtype(2).vtstate(9).text(),
             .out = "9\n",
             .err = "",
             .status = 0,
@@ -366,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "ioctl 2 VT_GETSTATE = 0 active=9"}})},
         logged_case{.label = "standard_input_as_it_is",
                     .args = {},
-                    .script = "fd 0 kbtype=2 vtstate=6\n",
+                    .script = script().fd(0).kbtype(2).vtstate(6).text(),
                     .out = "6\n",
                     .err = "",
                     .status = 0,
@@ -376,7 +403,16 @@ INSTANTIATE_TEST_SUITE_P(
                                        "ioctl 0 VT_GETSTATE = 0 active=6"}})},
         logged_case{.label = "descriptors_of_other_kinds_passed_over",
                     .args = {},
-                    .script = "fd 0 kbtype=3\nfd 1 tty=0 kbtype=2\nfd 2 kbtype=1 vtstate=8\n",
+                    .script = script()
+                                  .fd(0)
+                                  .kbtype(3)
+                                  .fd(1)
+                                  .tty(false)
+                                  .kbtype(2)
+                                  .fd(2)
+                                  .kbtype(1)
+                                  .vtstate(8)
+                                  .text(),
                     .out = "8\n",
                     .err = "",
                     .status = 0,
@@ -387,14 +423,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "ioctl 2 TIOCGSERIAL = -1 ENOTTY", "ioctl 2 VT_GETSTATE = 0 active=8"}})},
         logged_case{.label = "named_regular_file",
                     .args = {"-C", "/srv/notes"},
-                    .script = "path /srv/notes tty=0\n",
+                    .script = script().path("/srv/notes").tty(false).text(),
                     .out = "",
                     .err = "Couldn't open /srv/notes\n",
                     .status = 1,
                     .requests = {"open \"/srv/notes\" O_RDWR = 3", "isatty 3 = 0", "close 3 = 0"}},
         logged_case{.label = "named_pseudo_terminal",
                     .args = {"-C", "/dev/pts/4"},
-                    .script = "path /dev/pts/4\n",
+                    .script = script().path("/dev/pts/4").text(),
                     .out = "",
                     .err = "Couldn't open /dev/pts/4\n",
                     .status = 1,
@@ -402,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ioctl 3 KDGKBTYPE = -1 ENOTTY", "close 3 = 0"}},
         logged_case{.label = "named_other_keyboard",
                     .args = {"-C", "/dev/tty2"},
-                    .script = "path /dev/tty2 kbtype=3 vtstate=2\n",
+                    .script = script().path("/dev/tty2").kbtype(3).vtstate(2).text(),
                     .out = "",
                     .err = "Couldn't open /dev/tty2\n",
                     .status = 1,
@@ -415,13 +451,14 @@ INSTANTIATE_TEST_SUITE_P(
                     .err = "Couldn't open /dev/tty9\n",
                     .status = 1,
                     .requests = refused("/dev/tty9")},
-        logged_case{.label = "named_forbidden",
-                    .args = {"-C", "/dev/tty9"},
-                    .script = "path /dev/tty9 open=none open_errno=EACCES kbtype=2\n",
-                    .out = "",
-                    .err = "Couldn't open /dev/tty9\n",
-                    .status = 1,
-                    .requests = refused("/dev/tty9", "EACCES")},
+        logged_case{
+            .label = "named_forbidden",
+            .args = {"-C", "/dev/tty9"},
+            .script = script().path("/dev/tty9").opens("none").open_errno(EACCES).kbtype(2).text(),
+            .out = "",
+            .err = "Couldn't open /dev/tty9\n",
+            .status = 1,
+            .requests = refused("/dev/tty9", "EACCES")},
         logged_case{.label = "named_empty",
                     .args = {"-C", ""},
                     .script = usual,
@@ -429,15 +466,20 @@ INSTANTIATE_TEST_SUITE_P(
                     .err = "Couldn't open \n",
                     .status = 1,
                     .requests = refused("")},
-        logged_case{
-            .label = "named_last_wins",
-            .args = {"-C", "/dev/tty1", "-C", "/dev/tty7"},
-            .script = usual +
-                      "path /dev/tty1 kbtype=2 vtstate=1\npath /dev/tty7 kbtype=2 vtstate=7\n",
-            .out = "7\n",
-            .err = "",
-            .status = 0,
-            .requests = join({accepted("/dev/tty7"), no_serial_state_7})},
+        logged_case{.label = "named_last_wins",
+                    .args = {"-C", "/dev/tty1", "-C", "/dev/tty7"},
+                    .script = usual + script()
+                                          .path("/dev/tty1")
+                                          .kbtype(2)
+                                          .vtstate(1)
+                                          .path("/dev/tty7")
+                                          .kbtype(2)
+                                          .vtstate(7)
+                                          .text(),
+                    .out = "7\n",
+                    .err = "",
+                    .status = 0,
+                    .requests = join({accepted("/dev/tty7"), no_serial_state_7})},
         named_tty7("named_attached", {"-C/dev/tty7"}),
         named_tty7("named_long_equals", {"--console=/dev/tty7"}),
         named_tty7("named_long_prefix_separate", {"--cons", "/dev/tty7"})),
@@ -469,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .requests = no_serial_state_7},
         logged_case{.label = "foreground_widest",
                     .args = {},
-                    .script = stdin_console("vtstate=65535"),
+                    .script = stdin_console().vtstate(65535).text(),
                     .out = "65535\n",
                     .err = "",
                     .status = 0,
@@ -477,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ioctl 3 VT_GETSTATE = 0 active=65535"}},
         logged_case{.label = "serial",
                     .args = {},
-                    .script = stdin_console("serial=0 vtstate=7"),
+                    .script = stdin_console().serial(0).vtstate(7).text(),
                     .out = "serial\n",
                     .err = "",
                     .status = 0,
@@ -485,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
         logged_case{
             .label = "state_refused",
             .args = {},
-            .script = stdin_console(""),
+            .script = stdin_console().text(),
             .out = "",
             .err = getstate_line + "Inappropriate ioctl for device\n",
             .status = 1,
@@ -493,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
         logged_case{
             .label = "state_failed",
             .args = {},
-            .script = stdin_console("vtstate=EIO"),
+            .script = stdin_console().vtstate(fails(EIO)).text(),
             .out = "",
             .err = getstate_line + "Input/output error\n",
             .status = 1,
@@ -507,87 +549,98 @@ INSTANTIATE_TEST_SUITE_P(
                     .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=3"}},
         logged_case{.label = "next_on_serial_line",
                     .args = {"-n"},
-                    .script = stdin_console("serial=0 openqry=2"),
+                    .script = stdin_console().serial(0).openqry(2).text(),
                     .out = "2\n",
                     .err = "",
                     .status = 0,
                     .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=2"}},
         logged_case{.label = "next_on_named_console",
                     .args = {"-C", "/dev/tty3", "-n"},
-                    .script = usual + "path /dev/tty3 kbtype=2 openqry=4\n",
+                    .script = usual + script().path("/dev/tty3").kbtype(2).openqry(4).text(),
                     .out = "4\n",
                     .err = "",
                     .status = 0,
                     .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=4"}},
         logged_case{.label = "next_zero",
                     .args = {"-n"},
-                    .script = stdin_console("openqry=0"),
+                    .script = stdin_console().openqry(0).text(),
                     .out = "0\n",
                     .err = "",
                     .status = 0,
                     .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=0"}},
         logged_case{.label = "next_minus_two",
                     .args = {"-n"},
-                    .script = stdin_console("openqry=-2"),
+                    .script = stdin_console().openqry(-2).text(),
                     .out = "-2\n",
                     .err = "",
                     .status = 0,
                     .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-2"}},
         logged_case{.label = "next_far_negative",
                     .args = {"-n"},
-                    .script = stdin_console("openqry=-4096"),
+                    .script = stdin_console().openqry(-4096).text(),
                     .out = "-4096\n",
                     .err = "",
                     .status = 0,
                     .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-4096"}},
         logged_case{.label = "next_none_free",
                     .args = {"-n"},
-                    .script = stdin_console("openqry=-1"),
+                    .script = stdin_console().openqry(-1).text(),
                     .out = "",
                     .err = vtno_line + "\n",
                     .status = 2,
                     .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-1"}},
         logged_case{.label = "next_refused",
                     .args = {"-n"},
-                    .script = stdin_console(""),
+                    .script = stdin_console().text(),
                     .out = "",
                     .err = vtno_line + ": Inappropriate ioctl for device\n",
                     .status = 2,
                     .requests = {"ioctl 3 VT_OPENQRY = -1 ENOTTY"}},
         logged_case{.label = "next_busy",
                     .args = {"-n"},
-                    .script = stdin_console("openqry=EBUSY"),
+                    .script = stdin_console().openqry(fails(EBUSY)).text(),
                     .out = "",
                     .err = vtno_line + ": Device or resource busy\n",
                     .status = 2,
                     .requests = {"ioctl 3 VT_OPENQRY = -1 EBUSY"}},
         // An earlier call that failed must not lend its reason to a query
         // that itself succeeded.
-        logged_case{
-            .label = "next_none_free_after_failed_open",
-            .args = {"-n"},
-            .script =
-                "path /dev/tty open=none open_errno=EACCES\npath /dev/tty0 kbtype=2 openqry=-1\n",
-            .out = "",
-            .err = vtno_line + "\n",
-            .status = 2,
-            .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-1"}},
-        logged_case{.label = "next_none_free_after_rejected_candidate",
+        logged_case{.label = "next_none_free_after_failed_open",
                     .args = {"-n"},
-                    .script = "path /dev/tty\npath /dev/tty0 kbtype=2 openqry=-1\n",
+                    .script = script()
+                                  .path("/dev/tty")
+                                  .opens("none")
+                                  .open_errno(EACCES)
+                                  .path("/dev/tty0")
+                                  .kbtype(2)
+                                  .openqry(-1)
+                                  .text(),
                     .out = "",
                     .err = vtno_line + "\n",
                     .status = 2,
                     .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-1"}},
         logged_case{
-            .label = "next_failed_after_failed_open",
+            .label = "next_none_free_after_rejected_candidate",
             .args = {"-n"},
-            .script =
-                "path /dev/tty open=none open_errno=EACCES\npath /dev/tty0 kbtype=2 openqry=EIO\n",
+            .script = script().path("/dev/tty").path("/dev/tty0").kbtype(2).openqry(-1).text(),
             .out = "",
-            .err = vtno_line + ": Input/output error\n",
+            .err = vtno_line + "\n",
             .status = 2,
-            .requests = {"ioctl 3 VT_OPENQRY = -1 EIO"}}),
+            .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-1"}},
+        logged_case{.label = "next_failed_after_failed_open",
+                    .args = {"-n"},
+                    .script = script()
+                                  .path("/dev/tty")
+                                  .opens("none")
+                                  .open_errno(EACCES)
+                                  .path("/dev/tty0")
+                                  .kbtype(2)
+                                  .openqry(fails(EIO))
+                                  .text(),
+                    .out = "",
+                    .err = vtno_line + ": Input/output error\n",
+                    .status = 2,
+                    .requests = {"ioctl 3 VT_OPENQRY = -1 EIO"}}),
     case_name);
 
 // The name under which the program was started.
@@ -633,14 +686,14 @@ INSTANTIATE_TEST_SUITE_P(
         name_case{.label = "state_error",
                   .argv0 = "othername",
                   .args = {},
-                  .script = stdin_console(""),
+                  .script = stdin_console().text(),
                   .out = "",
                   .err = "othername: vtfront: VT_GETSTATE: Inappropriate ioctl for device\n",
                   .status = 1},
         name_case{.label = "next_error",
                   .argv0 = "othername",
                   .args = {"-n"},
-                  .script = stdin_console("openqry=EIO"),
+                  .script = stdin_console().openqry(fails(EIO)).text(),
                   .out = "",
                   .err = "othername: Couldn't read VTNO: : Input/output error\n",
                   .status = 2},
@@ -663,7 +716,7 @@ TEST_P(VtfrontStreams, ChecksStandardOutput)
     expect_stream_case("vtfront", GetParam());
 }
 
-const std::string busy = "openqry=EBUSY";
+const std::string busy = stdin_console().openqry(fails(EBUSY)).text();
 
 const std::vector<stream_case> stream_cases = {
     {.label = "foreground_to_full",
@@ -677,7 +730,7 @@ const std::vector<stream_case> stream_cases = {
      .signal = 0},
     {.label = "serial_to_full",
      .args = {},
-     .script = stdin_console("serial=0"),
+     .script = stdin_console().serial(0).text(),
      .out = full,
      .err = captured,
      .ignore_sigpipe = false,
@@ -695,7 +748,7 @@ const std::vector<stream_case> stream_cases = {
      .signal = 0},
     {.label = "next_failure_with_full_output",
      .args = {"-n"},
-     .script = stdin_console(busy),
+     .script = busy,
      .out = full,
      .err = captured,
      .ignore_sigpipe = false,
@@ -731,7 +784,7 @@ const std::vector<stream_case> stream_cases = {
      .signal = SIGPIPE},
     {.label = "next_failure_to_full_error",
      .args = {"-n"},
-     .script = stdin_console(busy),
+     .script = busy,
      .out = captured,
      .err = full,
      .ignore_sigpipe = false,
