@@ -5,8 +5,8 @@ include_guard(GLOBAL)
 
 set(BASH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" CACHE STRING
     "Where the bash completions go, relative to the installation prefix")
-set(ZSH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions" CACHE STRING
-    "Where the zsh completions go, relative to the installation prefix")
+set(ZSH_FUNCTIONS_DIR "" CACHE STRING
+    "Where the zsh completions go, relative to the installation prefix (empty: share/zsh/vendor-completions under /usr, else share/zsh/site-functions)")
 set(FISH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" CACHE STRING
     "Where the fish completions go, relative to the installation prefix")
 
@@ -94,8 +94,24 @@ function(install_tool target kind page)
   endforeach()
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.bash DESTINATION ${BASH_COMPLETION_DIR}
           RENAME ${target})
-  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.zsh DESTINATION ${ZSH_COMPLETION_DIR}
-          RENAME _${target})
+  if(ZSH_FUNCTIONS_DIR)
+    install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.zsh DESTINATION ${ZSH_FUNCTIONS_DIR}
+            RENAME _${target})
+  else()
+    # Debian's zsh reads the completions of packages from
+    # /usr/share/zsh/vendor-completions, and those installed under any other
+    # prefix from its share/zsh/site-functions, where a zsh of that prefix
+    # looks (Debian's looks in /usr/local's). The prefix is known only when
+    # installing: cmake --install --prefix, or the package's /usr.
+    install(CODE "
+      if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(zsh_dir vendor-completions)
+      else()
+        set(zsh_dir site-functions)
+      endif()
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_dir}\"
+           TYPE FILE RENAME _${target} FILES \"${CMAKE_CURRENT_SOURCE_DIR}/${target}.zsh\")")
+  endif()
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.fish DESTINATION ${FISH_COMPLETION_DIR})
 endfunction()
 

@@ -105,6 +105,30 @@ TEST_P(Install, PutsTheCataloguesWhereTheProgramsLook)
     }
 }
 
+// zsh finds the completions where the install puts them: /usr's where
+// Debian's zsh reads its packages', /usr/local's where it reads the local
+// administrator's.
+TEST_P(Install, PutsTheZshCompletionsWhereZshLooks)
+{
+    std::string prefix = GetParam();
+    if (std::string(ZSH).empty())
+        GTEST_SKIP() << "zsh is not installed";
+    if (prefix != "/usr" && prefix != "/usr/local")
+        GTEST_SKIP() << "zsh looks under no other prefix";
+    temp_dir stage;
+    ASSERT_NO_FATAL_FAILURE(install(stage.path, prefix));
+
+    result fpath = run(ZSH, {"zsh", "-f", "-c", "print -rl -- $fpath"});
+    ASSERT_EQ(fpath.status, 0) << fpath.err;
+    for (const auto &p : programs) {
+        bool found = false;
+        for (const auto &dir : split_lines(fpath.out))
+            found = found || exists(stage.path + dir + "/_" + p.name);
+        EXPECT_TRUE(found) << "_" << p.name << " under " << prefix << " is on no path of\n"
+                           << fpath.out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
                          ::testing::Values("/usr/local", "/opt/consoletools", "/usr"),
                          [](const auto &test) {
