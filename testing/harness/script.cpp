@@ -22,9 +22,12 @@ script::target &script::target::open_errno(int error)
 
 script::target &script::target::scancodes(unsigned first, unsigned last, const answer &a)
 {
-    std::string key = "sc" + std::to_string(first);
+    // Appended piece by piece: g++ 12 at -O3 sees a false overlap in
+    // "-" + std::to_string(...) and fails with -Werror=restrict.
+    std::string key = "sc";
+    key.append(std::to_string(first));
     if (last != first)
-        key += "-" + std::to_string(last);
+        key.append("-").append(std::to_string(last));
     return set(key, a.word);
 }
 
