@@ -11,7 +11,7 @@ set(FISH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" CAC
     "Where the fish completions go, relative to the installation prefix")
 
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
-find_program(PO4A_TRANSLATE_EXECUTABLE po4a-translate REQUIRED)
+find_program(PO4A_EXECUTABLE po4a REQUIRED)
 find_program(AWK_EXECUTABLE awk REQUIRED)
 
 # The languages the manual pages are translated into, each a catalogue
@@ -49,11 +49,16 @@ function(translate_page master language output)
   set(translated ${CMAKE_CURRENT_BINARY_DIR}/${language}/${name})
   set(catalogue ${PROJECT_SOURCE_DIR}/man/po/${language}.po)
   set(layout ${PROJECT_SOURCE_DIR}/man/fit-lines.awk)
+  # A po4a configuration of this page alone; the catalogues are only read.
+  set(config ${translated}.po4a.cfg)
+  file(CONFIGURE OUTPUT ${config} CONTENT "[po4a_langs] ${language}
+[po4a_paths] ${PROJECT_SOURCE_DIR}/man/po/pages.pot ${language}:${catalogue}
+[type: man] ${master} ${language}:${translated}.po4a
+")
   add_custom_command(
     OUTPUT ${translated}
-    COMMAND ${PO4A_TRANSLATE_EXECUTABLE} --format man --master-charset UTF-8
-            --localized-charset UTF-8 --keep 0 --master ${master} --po ${catalogue}
-            --localized ${translated}.po4a
+    COMMAND ${PO4A_EXECUTABLE} --no-update --keep 0 --master-charset UTF-8
+            --localized-charset UTF-8 ${config}
     COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${AWK_EXECUTABLE} -f ${layout} -v
             out=${translated} ${translated}.po4a
     DEPENDS ${master} ${catalogue} ${layout}
