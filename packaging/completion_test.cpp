@@ -52,6 +52,10 @@ void PrintTo(shell s, std::ostream *os)
     *os << (s == shell::bash ? "bash" : s == shell::zsh ? "zsh" : "fish");
 }
 
+// gtest's printer finds the cases' label printer through this; clang-tidy
+// cannot see that use.
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
+
 // Sources bash-completion and the tool's script, sets the completion
 // variables from the arguments, calls the function as complete -F would,
 // then prints each candidate on a line of its own, the marker, and each

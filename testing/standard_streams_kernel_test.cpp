@@ -22,7 +22,7 @@ using namespace harness;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 constexpr const char *tracer = "/usr/bin/strace";
 

@@ -16,7 +16,7 @@ using namespace harness;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 // The exit-time check of the administration tools: output that never left
 // the process is a failure, a closed output or a reader that went away is

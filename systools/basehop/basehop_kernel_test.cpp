@@ -25,7 +25,7 @@ using namespace harness;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 // The child says what it saw in a file of the test's directory, opened
 // before the namespace is made and kept open across the pivot.

@@ -13,7 +13,7 @@ using namespace harness;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 const std::string bad_usage = "basehop: bad usage\nTry 'basehop --help' for more information.\n";
 

@@ -25,7 +25,7 @@ using namespace harness;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 constexpr long long mib = 1 << 20;
 

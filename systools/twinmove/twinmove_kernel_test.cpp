@@ -18,7 +18,7 @@ using namespace harness;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 // What a name refers to: the inode, its type, and what it holds (a file's
 // bytes, a link's target, a directory's names).

@@ -13,7 +13,7 @@ using namespace harness;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 // The log without the closes of the exit-time check's descriptor copies,
 // the only descriptors these tools ever close.

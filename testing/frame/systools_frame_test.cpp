@@ -16,7 +16,7 @@ using namespace harness;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 // What the help texts of the tools have of their own.
 struct profile {

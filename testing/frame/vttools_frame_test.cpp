@@ -20,7 +20,7 @@ using namespace vttools_cases;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 // A case of the frame for one tool, labelled "TOOL_CASE".
 template <typename T> struct tool_case {

@@ -118,7 +118,10 @@ bool sanitized_build();
 
 // Case tables: every row has a label, which names its test and is what
 // gtest prints of it. A test file says `using harness::PrintTo;` beside its
-// case structs and instantiates with `harness::case_name`.
+// case structs and instantiates with `harness::case_name`. gtest's printer
+// finds it by argument-dependent lookup, which clang-tidy does not see: the
+// using-declaration carries a NOLINT, and removing it brings back byte dumps
+// in the test names.
 template <typename T>
 requires requires(const T &c)
 {

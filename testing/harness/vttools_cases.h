@@ -19,7 +19,7 @@
 
 namespace vttools_cases {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 struct profile {
     const char *label;   // the built program's name

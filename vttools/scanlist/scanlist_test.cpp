@@ -23,7 +23,7 @@ using namespace vttools_cases;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 const std::string help = help_text("scanlist", "scanlist");
 const std::string version = version_line("scanlist");

@@ -22,7 +22,7 @@ using namespace harness;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 // Skips unless the test is root on a machine whose /dev/tty0 is a virtual
 // terminal with a keyboard driver behind it.

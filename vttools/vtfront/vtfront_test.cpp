@@ -22,7 +22,7 @@ using namespace vttools_cases;
 
 namespace {
 
-using harness::PrintTo;
+using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 const std::string help = help_text("vtfront", "vtfront");
 const std::string version = version_line("vtfront");
