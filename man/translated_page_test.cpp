@@ -302,14 +302,24 @@ TEST_P(TranslatedPage, QuotesOnlyMessagesTheToolPrints)
 TEST_P(TranslatedPage, CatalogueTranslatesTheWholePage)
 {
     const translated_page &p = GetParam();
-    if (std::string(PO4A_UPDATEPO).empty())
+    if (std::string(PO4A).empty())
         GTEST_SKIP() << "po4a is not installed";
     temp_dir dir;
     std::string copy = dir.path + "/" + p.language + ".po";
     write_file(copy, read_file(std::string(SOURCE_DIR) + "/man/po/" + p.language + ".po"));
     std::string master = std::string(SOURCE_DIR) + "/" + page_of(*p.tool);
-    result r = run(PO4A_UPDATEPO, {"po4a-updatepo", "--format", "man", "--master-charset", "UTF-8",
-                                   "--master", master, "--po", copy});
+    // po4a's configuration of this page alone, over the copy.
+    std::string text = "[po4a_langs] " + p.language;
+    text += "\n[po4a_paths] " + dir.path;
+    text += "/pages.pot " + p.language;
+    text += ":" + copy;
+    text += "\n[type: man] " + master;
+    text += " " + p.language;
+    text += ":" + dir.path;
+    text += "/page\n";
+    std::string config = dir.path + "/po4a.cfg";
+    write_file(config, text);
+    result r = run(PO4A, {"po4a", "--no-translations", "--master-charset", "UTF-8", config});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto &m : read_po(copy)) {
         EXPECT_FALSE(m.fuzzy) << "fuzzy: " << m.msgid;
