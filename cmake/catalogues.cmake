@@ -107,6 +107,7 @@ function(add_message_catalogue)
   endforeach()
 
   add_custom_target(${domain}-catalogues ALL DEPENDS ${template} ${catalogues})
+  add_dependencies(install_inputs ${domain}-catalogues)
   add_custom_target(${domain}-update-po ${merges}
     COMMENT "Merging ${domain}.pot into the translations"
     VERBATIM)

@@ -67,6 +67,10 @@ function(translate_page master language output)
   set(${output} ${translated} PARENT_SCOPE)
 endfunction()
 
+# Everything the installation copies that the build makes, for whoever
+# installs a build tree without building all of it (the install test).
+add_custom_target(install_inputs)
+
 # install_tool(target bin|sbin page)
 #
 # Called from a tool's folder, which holds the manual page (named
@@ -79,6 +83,7 @@ function(install_tool target kind page)
   string(REGEX REPLACE "^.*\\.([1-9])$" "\\1" section ${page})
   compress_for_install(${CMAKE_CURRENT_SOURCE_DIR}/${page} compressed_page)
   add_custom_target(${target}-page ALL DEPENDS ${compressed_page})
+  add_dependencies(install_inputs ${target} ${target}-page)
 
   install(TARGETS ${target} DESTINATION ${CMAKE_INSTALL_${kind}DIR})
   # A stripped install (the package's) also drops the sections that only
@@ -94,6 +99,7 @@ function(install_tool target kind page)
     translate_page(${CMAKE_CURRENT_SOURCE_DIR}/${page} ${language} translated_page)
     compress_for_install(${translated_page} compressed_page ${language})
     add_custom_target(${target}-page-${language} ALL DEPENDS ${compressed_page})
+    add_dependencies(install_inputs ${target}-page-${language})
     install(FILES ${compressed_page}
             DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man${section})
   endforeach()
@@ -123,6 +129,7 @@ endfunction()
 # The package's own documents.
 compress_for_install(${PROJECT_SOURCE_DIR}/packaging/changelog compressed_changelog)
 add_custom_target(package-changelog ALL DEPENDS ${compressed_changelog})
+add_dependencies(install_inputs package-changelog)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${compressed_changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
