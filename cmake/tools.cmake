@@ -2,7 +2,7 @@
 # The tools, once: name, family (its folder), where it is installed and the
 # section of its manual page. The build rules, the installation and the
 # tests (through the generated header tools.h) all read this table; a new
-# tool is one line here, its folder, and add_tool() in that folder.
+# tool is one line here and its folder, with add_tool() in that folder.
 include_guard(GLOBAL)
 
 set(TOOLS
@@ -38,6 +38,17 @@ foreach(row RANGE ${last_row})
   list(APPEND TOOL_NAMES ${tool})
 endforeach()
 unset(tool)
+
+# tools_of_family(family var): the family's tools, in the list's order.
+function(tools_of_family family var)
+  set(found)
+  foreach(tool ${TOOL_NAMES})
+    if(TOOL_${tool}_FAMILY STREQUAL family)
+      list(APPEND found ${tool})
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
 
 # add_tool(name)
 #
