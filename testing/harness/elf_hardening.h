@@ -3,10 +3,16 @@
 // dynamic section and the symbols the program imports.
 //
 // The C library fortifies its calls only in an optimised build, so a build
-// without optimisation is not asked for them. Control-flow protection is
-// compiled in but not asked for: the linker marks a program as protected
-// only when every object in it is, and the C library's start-up files on
-// Debian are not, so the mark never appears.
+// without optimisation is not asked for them. What it can fortify depends
+// on the compiler: the printf family with g++, only the va_list forms with
+// clang++ (the others need a builtin clang lacks). A fortified program
+// imports none of those under its plain name; a program that calls none of
+// them has nothing to fortify and passes as it is. The programs read are
+// taken to come from the compiler that built this test, as in every tree.
+//
+// Control-flow protection is compiled in but not asked for: the linker
+// marks a program as protected only when every object in it is, and the C
+// library's start-up files on Debian are not, so the mark never appears.
 #pragma once
 
 #include "harness.h"
@@ -24,7 +30,6 @@ inline std::vector<std::string> missing_hardening(const std::string &path, bool 
     struct property {
         const char *name;
         const char *pattern; // found somewhere in readelf's report
-        bool needs_optimiser = false;
     };
     static constexpr property properties[] = {
         {"position-independent executable (type DYN)", R"(\n\s*Type:\s+DYN )"},
@@ -32,7 +37,6 @@ inline std::vector<std::string> missing_hardening(const std::string &path, bool 
         {"RELRO segment", R"(\n\s*GNU_RELRO\s)"},
         {"immediate binding (BIND_NOW)", R"(\(FLAGS\)\s+.*BIND_NOW)"},
         {"non-executable stack", R"(\n\s*GNU_STACK(\s+\S+){5}\s+RW\s)"},
-        {"fortified C library calls (*_chk imports)", R"(UND __\w+_chk(@|\n))", true},
         {"stack protector (__stack_chk_fail import)", R"(UND __stack_chk_fail(@|\n))"},
     };
     result r = run("/usr/bin/readelf", {"readelf", "-W", "--file-header", "--program-headers",
@@ -41,8 +45,15 @@ inline std::vector<std::string> missing_hardening(const std::string &path, bool 
         return {"a report from readelf (binutils): " + r.err};
     std::vector<std::string> missing;
     for (const auto &p : properties)
-        if ((optimised || !p.needs_optimiser) && !std::regex_search(r.out, std::regex(p.pattern)))
+        if (!std::regex_search(r.out, std::regex(p.pattern)))
             missing.emplace_back(p.name);
+#ifdef __clang__
+    static const std::regex unfortified(R"(UND (v|vf|vs|vsn|vd)printf(@|\n))");
+#else
+    static const std::regex unfortified(R"(UND (|f|s|sn|d|v|vf|vs|vsn|vd)printf(@|\n))");
+#endif
+    if (optimised && std::regex_search(r.out, unfortified))
+        missing.emplace_back("fortified C library calls (a printf import without its _chk form)");
     return missing;
 }
 
