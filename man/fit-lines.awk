@@ -2,7 +2,8 @@
 # Lays out a translated page as the English ones are: no blanks at the end
 # of a line, and running text broken at a blank into lines of at most 80
 # bytes as mandoc counts them, a character beyond ASCII as its eight-byte
-# escape; the date of .TH as written in the English page. Run it in the C
+# escape; the date of .TH as written in the English page; hyphenation off,
+# since groff would break the words by English patterns. Run it in the C
 # locale, where awk sees bytes. Requests, the tag line after .TP or .TQ,
 # and text between .EX and .EE or .nf and .fi stay as they are.
 {
@@ -15,6 +16,7 @@
 }
 /^\.(EX|nf)([ \t]|$)/ { fill = 0 }
 /^\.(EE|fi)([ \t]|$)/ { fill = 1; emit($0); next }
+/^\.TH / { emit($0); emit(".nh"); next }
 !fill || tag || /^[.']/ || width($0) <= 80 { emit($0); next }
 {
     line = $0
