@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace harness {
@@ -24,8 +26,69 @@ const tool_entry &tool_named(std::string_view name)
     throw std::runtime_error("no tool named " + std::string(name));
 }
 
+namespace {
+
+std::vector<std::string> words_of(const std::string &line)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+        size_t end = std::min(line.find(' ', at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// A cross build runs this build's test programs over its own programs and
+// stand-in: TOOLS_UNDER_TEST names its list of them, a line "NAME PATH" for
+// each, a line "emulator WORD" for each word of the command that starts
+// them here (none where this kernel runs them itself) and a line
+// "sizeof TYPE BYTES" for each kernel record whose size its compiler gave.
+struct programs_under_test {
+    std::map<std::string, std::string, std::less<>> paths;
+    std::vector<std::string> emulator;
+    std::map<std::string, size_t, std::less<>> sizes;
+};
+
+const programs_under_test &under_test()
+{
+    static const programs_under_test list = [] {
+        programs_under_test found;
+        const char *file = getenv("TOOLS_UNDER_TEST");
+        if (!file || !*file)
+            return found;
+        std::string text = read_file(file);
+        if (text.empty())
+            throw std::runtime_error(std::string("TOOLS_UNDER_TEST: cannot read ") + file);
+        for (const auto &line : split_lines(text)) {
+            auto words = words_of(line);
+            if (words.size() == 3 && words[0] == "sizeof")
+                found.sizes[words[1]] = std::stoul(words[2]);
+            else if (words.size() != 2)
+                throw std::runtime_error(std::string(file) + ": not a line it knows: " + line);
+            else if (words[0] == "emulator")
+                found.emulator.push_back(words[1]);
+            else
+                found.paths[words[0]] = words[1];
+        }
+        return found;
+    }();
+    return list;
+}
+
+} // namespace
+
+size_t record_size(std::string_view type, size_t here)
+{
+    auto size = under_test().sizes.find(type);
+    return size == under_test().sizes.end() ? here : size->second;
+}
+
 std::string tool(const std::string &name)
 {
+    if (auto p = under_test().paths.find(name); p != under_test().paths.end())
+        return p->second;
     if (name == "standin")
         return std::string(standin_path);
     return std::string(tool_named(name).path);
@@ -302,15 +365,23 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
         err_pipe[0] = -1;
     }
 
-    // A program built for the machine this test was built for, in a cross
-    // build, is started by the emulator, which gives it the argument vector
-    // unchanged, its first element too; the machine's own programs are not.
+    // An executable built for another machine is started by the emulator,
+    // which gives it the argument vector unchanged, its first element too;
+    // this machine's own programs are not. The emulator is a program of
+    // this machine itself: the preload is the guest's alone.
     std::string path = program;
     std::vector<std::string> emulated;
-    if (!emulator[0].empty() && elf_machine(program) == elf_machine("/proc/self/exe")) {
-        for (size_t i = 0; !emulator[i].empty(); i++)
-            emulated.emplace_back(emulator[i]);
+    const auto &emulator = under_test().emulator;
+    if (int machine = elf_machine(program);
+        !emulator.empty() && machine >= 0 && machine != elf_machine("/proc/self/exe")) {
+        emulated = emulator;
         path = emulated[0];
+        std::erase_if(env, [&](const std::string &entry) {
+            if (!entry.starts_with("LD_PRELOAD="))
+                return false;
+            emulated.insert(emulated.end(), {"-E", entry});
+            return true;
+        });
         emulated.insert(emulated.end(), {"-0", argv.empty() ? program : argv[0], program});
         if (!argv.empty())
             emulated.insert(emulated.end(), argv.begin() + 1, argv.end());

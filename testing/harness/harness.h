@@ -76,6 +76,12 @@ inline constexpr int broken_script_status = 120;
 // the stand-in did not load or could not follow.
 std::string tool(const std::string &name);
 
+// The size in bytes of a kernel record as the programs under test lay it
+// out: here, this build's own, sizeof(TYPE); the programs of a cross build
+// may differ (blkpg_partition is 148 bytes on i386, where 64-bit numbers
+// align to 4 bytes, and 152 elsewhere).
+size_t record_size(std::string_view type, size_t here);
+
 // A tool's row in the list of tools; an unknown name throws.
 const tool_entry &tool_named(std::string_view name);
 

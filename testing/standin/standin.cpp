@@ -15,7 +15,7 @@
 //                             (otherwise they fail with ENOENT)
 //
 // An open is logged as "open \"PATH\" O_RDONLY = 3"; flags beyond the
-// access mode follow it in hex ("O_RDONLY|0x80000").
+// access mode follow it in hex, as x86-64 numbers them ("O_RDONLY|0x80000").
 //
 // Attributes of a target (an answer is a number or an errno name):
 //   open=rw,w,r    access modes that open (default all; "none" for none)
@@ -50,14 +50,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The tests compare the records the programs hand to the kernel byte for
-// byte, and expect one layout on every 64-bit machine they run on.
-static_assert(sizeof(blkpg_ioctl_arg) == 24 && offsetof(blkpg_ioctl_arg, datalen) == 8 &&
-              offsetof(blkpg_ioctl_arg, data) == 16);
-static_assert(sizeof(blkpg_partition) == 152 && offsetof(blkpg_partition, pno) == 16 &&
-              offsetof(blkpg_partition, devname) == 20 && offsetof(blkpg_partition, volname) == 84);
-static_assert(sizeof(kbkeycode) == 8 && sizeof(vt_stat) == 6);
 
 constexpr int unset = -100000;
 constexpr int max_targets = 32;
@@ -464,6 +456,27 @@ const char *mode_name(int flags)
     }
 }
 
+// Open flags beyond the access mode as x86-64 numbers them, so that the
+// log reads the same whatever the machine the program was built for; a
+// flag not listed keeps this machine's bit.
+int flags_as_logged(int flags)
+{
+    static constexpr struct {
+        int here, logged;
+    } numbering[] = {
+        {O_CREAT, 0x40},     {O_EXCL, 0x80},          {O_NOCTTY, 0x100},
+        {O_TRUNC, 0x200},    {O_APPEND, 0x400},       {O_NONBLOCK, 0x800},
+        {O_DIRECTORY, 0x10000}, {O_NOFOLLOW, 0x20000}, {O_CLOEXEC, 0x80000},
+    };
+    int rest = flags & ~O_ACCMODE, logged = 0;
+    for (const auto &f : numbering)
+        if (rest & f.here) {
+            rest &= ~f.here;
+            logged |= f.logged;
+        }
+    return logged | rest;
+}
+
 // Logs "= 0" or "= -1 ENAME" after the request's words; true on success.
 int finish(const char *words, int result)
 {
@@ -480,12 +493,23 @@ int reply_error(const answer &a)
     return -1;
 }
 
-void hex(char *out, const void *bytes, size_t count)
+// The log shows a record field by field, each as a little-endian machine
+// stores it and without padding, so that it reads the same whatever the
+// byte order and the layout of the machine the program was built for.
+char *hex(char *out, const void *bytes, size_t count)
 {
     const auto *p = static_cast<const unsigned char *>(bytes);
     for (size_t i = 0; i < count; i++)
-        sprintf(out + 2 * i, "%02x", p[i]);
-    out[2 * count] = '\0';
+        out += sprintf(out, "%02x", p[i]);
+    return out;
+}
+
+template <typename T> char *hex_number(char *out, T value)
+{
+    auto bits = static_cast<unsigned long long>(value);
+    for (size_t i = 0; i < sizeof value; i++)
+        out += sprintf(out, "%02llx", bits >> (8 * i) & 0xff);
+    return out;
 }
 
 int scripted_ioctl(target &t, int fd, unsigned long request, void *arg)
@@ -539,11 +563,14 @@ int scripted_ioctl(target &t, int fd, unsigned long request, void *arg)
     case BLKPG: {
         const auto *request_arg = static_cast<const blkpg_ioctl_arg *>(arg);
         char head[64], data[400];
-        hex(head, request_arg, 12);
-        if (request_arg->data)
-            hex(data, request_arg->data, 148);
-        else
+        hex_number(hex_number(hex_number(head, request_arg->op), request_arg->flags),
+                   request_arg->datalen);
+        if (const auto *p = static_cast<const blkpg_partition *>(request_arg->data)) {
+            char *end = hex_number(hex_number(hex_number(data, p->start), p->length), p->pno);
+            hex(hex(end, p->devname, sizeof p->devname), p->volname, sizeof p->volname);
+        } else {
             snprintf(data, sizeof data, "null");
+        }
         snprintf(words, sizeof words, "ioctl %d BLKPG arg=%s data=%s", fd, head, data);
         return finish(words, t.blkpg.value == unset ? reply_error(t.blkpg) : t.blkpg.value);
     }
@@ -579,7 +606,7 @@ int open_common(const char *path, int flags, mode_t mode)
     load_script();
     char words[1024];
     // Flags beyond the access mode are logged only when given.
-    int extra = flags & ~O_ACCMODE;
+    int extra = flags_as_logged(flags);
     if (extra)
         snprintf(words, sizeof words, "open \"%s\" %s|0x%x", path, mode_name(flags), extra);
     else
