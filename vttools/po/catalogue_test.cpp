@@ -60,7 +60,6 @@ const std::vector<std::string> untranslated = {
     "\n 0x%02x: ",
     "\ne0 %02x: ",
     " %3d",
-    " %3u",
     "   -",
     "\n\n",
     "/proc/self/fd/0",

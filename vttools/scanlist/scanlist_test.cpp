@@ -141,6 +141,16 @@ const std::vector<literal_case> literal_cases = {
      .err = failed_at("0x80", "Input/output error"),
      .status = 1,
      .asked = join({{0}, span(89, 128)})},
+    // The keycode field read as a signed number, as the table prints it.
+    {.label = "keycode_all_ones_as_minus_one",
+     .keys = keyboard::identity().refuse(0, EINVAL).map(89, 0xffffffff).refuse(90, EIO),
+     .out = "Plain scancodes xx (hex) versus keycodes (dec)\n"
+            "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
+            "\n"
+            " 0x58:   88  -1",
+     .err = failed_at("0x5a", "Input/output error"),
+     .status = 1,
+     .asked = join({{0}, span(89, 90)})},
 };
 
 class ScanlistLiteral : public ::testing::TestWithParam<literal_case> {};
