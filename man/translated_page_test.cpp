@@ -21,8 +21,6 @@ using namespace harness;
 
 namespace {
 
-const std::vector<std::string> languages = {"de", "fr"};
-
 struct translated_page {
     const tool_entry *tool;
     std::string language;
@@ -36,9 +34,9 @@ void PrintTo(const translated_page &p, std::ostream *os)
 std::vector<translated_page> all_pages()
 {
     std::vector<translated_page> found;
-    for (const auto &language : languages)
+    for (std::string_view language : page_languages)
         for (const auto &t : tools)
-            found.push_back({&t, language});
+            found.push_back({&t, std::string(language)});
     return found;
 }
 
@@ -243,6 +241,8 @@ std::regex message_pattern(const std::string &formatted)
 // follows without a blank line: its description, or the next tag.
 std::vector<std::string> quoted_messages(const translated_page &p)
 {
+    catalogue headings =
+        read_catalogue(std::string(SOURCE_DIR) + "/man/po/" + p.language + ".po");
     result r = run(MANDOC, {"mandoc", "-Tutf8", "-Owidth=1000", built_page(p)});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = split_lines(r.out);
@@ -258,9 +258,8 @@ std::vector<std::string> quoted_messages(const translated_page &p)
         }
         bool at_indent = text.rfind(indent, 0) == 0 && text.size() > 7 && text[7] != ' ';
         bool tag = at_indent && i + 1 < lines.size() && !lines[i + 1].empty();
-        bool diagnostic = section == (p.language == "de" ? "DIAGNOSE" : "DIAGNOSTICS") && tag;
-        bool example = section == (p.language == "de" ? "BEISPIELE" : "EXEMPLES") &&
-                       text.rfind(indent + name + ":", 0) == 0;
+        bool diagnostic = section == headings("DIAGNOSTICS") && tag;
+        bool example = section == headings("EXAMPLES") && text.rfind(indent + name + ":", 0) == 0;
         if (diagnostic || example)
             messages.push_back(line.substr(7));
     }

@@ -76,7 +76,7 @@ const std::vector<std::string> formats = {
     "failed to exchange \"%s\" and \"%s\"",
 };
 
-const std::vector<std::string> languages = read_linguas(PO_DIR);
+const std::vector<std::string> languages = message_language_list();
 
 TEST(SefraxTemplate, HoldsEveryTranslatableTextAndNoOther)
 {
@@ -646,7 +646,7 @@ TEST_P(SefraxInEveryLanguage, PrintsTheTextsOfItsCatalogue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SefraxInEveryLanguage,
-                         testing::Combine(testing::ValuesIn(languages_and_english(PO_DIR)),
+                         testing::Combine(testing::ValuesIn(languages_and_english()),
                                           testing::ValuesIn(every_language_cases)),
                          language_run_name);
 

@@ -102,8 +102,8 @@ void PrintTo(const catalogue_run &c, std::ostream *os);
 // to be right in English first.
 using language_run = std::tuple<std::string, catalogue_run>;
 
-// The languages of po_dir/LINGUAS, then "en".
-std::vector<std::string> languages_and_english(const std::string &po_dir);
+// The message languages, then "en".
+std::vector<std::string> languages_and_english();
 
 // The language and the case's name, for a parameterised suite of runs.
 std::string language_run_name(const testing::TestParamInfo<language_run> &p);

@@ -77,7 +77,7 @@ const std::vector<std::string> formats = {
     "failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE",
 };
 
-const std::vector<std::string> languages = read_linguas(PO_DIR);
+const std::vector<std::string> languages = message_language_list();
 
 TEST(TrivokTemplate, HoldsEveryTranslatableTextAndNoOther)
 {
@@ -489,7 +489,7 @@ TEST_P(TrivokInEveryLanguage, PrintsTheTextsOfItsCatalogue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, TrivokInEveryLanguage,
-                         testing::Combine(testing::ValuesIn(languages_and_english(PO_DIR)),
+                         testing::Combine(testing::ValuesIn(languages_and_english()),
                                           testing::ValuesIn(every_language_cases)),
                          language_run_name);
 
