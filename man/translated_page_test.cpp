@@ -22,8 +22,8 @@ using namespace harness;
 namespace {
 
 struct translated_page {
-    const tool_entry *tool;
-    std::string language;
+    const tool_entry *tool = nullptr;
+    std::string language{};
 };
 
 void PrintTo(const translated_page &p, std::ostream *os)
@@ -71,8 +71,8 @@ TEST_P(TranslatedPage, LintFindsNothing)
 // Runs that reach every message the pages quote, with the kernel's answers
 // from the stand-in, and the paths of the pages' examples.
 struct run_case {
-    std::string tool;
-    std::vector<std::string> args;
+    std::string tool{};
+    std::vector<std::string> args{};
     std::optional<std::string> script = std::nullopt;
     bool full_output = false; // standard output is a full disk
 };
@@ -81,22 +81,20 @@ const std::string console = "path /dev/tty0 kbtype=2 ";
 
 const std::vector<run_case> runs = {
     {.tool = "vtfront", .args = {"-C", "/dev/tty9"}, .script = "path /dev/tty9 open=none\n"},
-    {.tool = "vtfront", .args = {}, .script = ""},
+    {.tool = "vtfront", .script = ""},
     {.tool = "vtfront", .args = {"-n"}, .script = console + "openqry=EIO\n"},
-    {.tool = "vtfront", .args = {}, .script = console + "vtstate=EIO\n"},
-    {.tool = "vtfront", .args = {}, .script = console + "vtstate=2\n", .full_output = true},
+    {.tool = "vtfront", .script = console + "vtstate=EIO\n"},
+    {.tool = "vtfront", .script = console + "vtstate=2\n", .full_output = true},
     {.tool = "vtfront", .args = {"-x"}},
     {.tool = "vtfront", .args = {"-C"}},
     {.tool = "vtfront", .args = {"--word"}},
-    {.tool = "scanlist", .args = {}, .script = ""},
-    {.tool = "scanlist",
-     .args = {},
-     .script = console + "sc0=EINVAL keycode=identity sc89=ENODEV\n"},
-    {.tool = "scanlist", .args = {}, .script = console + "keycode=identity\n", .full_output = true},
+    {.tool = "scanlist", .script = ""},
+    {.tool = "scanlist", .script = console + "sc0=EINVAL keycode=identity sc89=ENODEV\n"},
+    {.tool = "scanlist", .script = console + "keycode=identity\n", .full_output = true},
     {.tool = "scanlist", .args = {"-x"}},
     {.tool = "scanlist", .args = {"--word"}},
     {.tool = "scanlist", .args = {"--help=x"}},
-    {.tool = "slicedrop", .args = {}},
+    {.tool = "slicedrop"},
     {.tool = "slicedrop", .args = {"-x"}},
     {.tool = "slicedrop", .args = {"--word"}},
     {.tool = "slicedrop",
@@ -106,13 +104,13 @@ const std::vector<run_case> runs = {
     {.tool = "slicedrop", .args = {"/dev/sdb", "99999999999"}, .script = "path /dev/sdb open=r\n"},
     {.tool = "slicedrop", .args = {"/dev/sdb", "2"}, .script = "path /dev/sdb blkpg=ENXIO\n"},
     {.tool = "slicedrop", .args = {"--help"}, .full_output = true},
-    {.tool = "basehop", .args = {}},
+    {.tool = "basehop"},
     {.tool = "basehop", .args = {"-x"}},
     {.tool = "basehop", .args = {"--word"}},
     {.tool = "basehop", .args = {".", "old"}, .script = "pivot_root EBUSY\n"},
     {.tool = "basehop", .args = {".", "old"}, .script = "pivot_root EINVAL\n"},
     {.tool = "basehop", .args = {"--help"}, .full_output = true},
-    {.tool = "twinmove", .args = {}},
+    {.tool = "twinmove"},
     {.tool = "twinmove", .args = {"a", "b", "c"}},
     {.tool = "twinmove", .args = {"-x"}},
     {.tool = "twinmove", .args = {"--word"}},
@@ -176,8 +174,8 @@ std::vector<std::string> printed_lines(const std::string &tool_name, const std::
 // marks an italic character as underlined (_ backspace c) and a bold one as
 // struck twice (c backspace c).
 struct glyph {
-    std::string text;
-    bool italic;
+    std::string text{};
+    bool italic = false;
 };
 
 std::vector<glyph> glyphs(const std::string &formatted)

@@ -93,8 +93,8 @@ std::vector<std::string> deb_contents(const std::string &deb)
 }
 
 struct entry {
-    bool directory;
-    std::string path; // absolute, without a trailing slash
+    bool directory = false;
+    std::string path{}; // absolute, without a trailing slash
 };
 
 std::vector<entry> entries_of(const std::vector<std::string> &contents)

@@ -19,7 +19,7 @@ namespace {
 
 struct program {
     const char *name, *dir;
-    const char *built_catalogues; // the build's own, laid out as installed
+    const char *built_catalogues = ""; // the build's own, laid out as installed
 };
 
 constexpr program programs[] = {

@@ -179,12 +179,12 @@ void expect_lines_fit(const std::string &template_path, const std::string &po_di
 
 void PrintTo(const locale_run &c, std::ostream *os)
 {
-    *os << c.name;
+    *os << c.label;
 }
 
 std::string locale_run_name(const testing::TestParamInfo<locale_run> &p)
 {
-    return p.param.name;
+    return p.param.label;
 }
 
 void expect_run(const locale_run &c, const std::string &catalogue_tree)
@@ -201,12 +201,12 @@ void expect_run(const locale_run &c, const std::string &catalogue_tree)
 
 void PrintTo(const catalogue_run &c, std::ostream *os)
 {
-    *os << c.name;
+    *os << c.label;
 }
 
 std::string language_run_name(const testing::TestParamInfo<language_run> &p)
 {
-    return std::get<0>(p.param) + "_" + std::get<1>(p.param).name;
+    return std::get<0>(p.param) + "_" + std::get<1>(p.param).label;
 }
 
 std::vector<std::string> languages_and_english()
