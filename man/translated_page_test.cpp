@@ -62,8 +62,10 @@ TEST_P(TranslatedPage, LintFindsNothing)
     EXPECT_EQ(mandoc.out + mandoc.err, "");
     EXPECT_EQ(mandoc.status, 0);
 
-    // -k: the page is UTF-8, as man tells groff.
-    result groff = run(GROFF, {"groff", "-k", "-ww", "-z", "-man", page});
+    // -k: the page is UTF-8, as man tells groff; -Tutf8: formatted for the
+    // terminal, as man formats it in a UTF-8 locale. The default device's
+    // fonts have no glyph for most letters beyond Latin-1.
+    result groff = run(GROFF, {"groff", "-k", "-Tutf8", "-ww", "-z", "-man", page});
     EXPECT_EQ(groff.out + groff.err, "");
     EXPECT_EQ(groff.status, 0);
 }
