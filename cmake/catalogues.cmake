@@ -15,8 +15,8 @@ add_custom_target(update-po)
 # add_message_catalogue(DOMAIN name VERSION version TITLE title TARGETS targets...
 #                       [TEST source])
 #
-# Called from a family's po/ folder, which holds LINGUAS (one language a
-# line), the template <domain>.pot and one <language>.po per language. The
+# Called from a family's po/ folder, which holds the template <domain>.pot
+# and one <language>.po for each of MESSAGE_LANGUAGES. The
 # texts are extracted from the sources of the given targets, with the two
 # keywords the family's frame.h defines: _ looks a text up, N_ marks one
 # that is looked up later. The compiled catalogues are laid out under
@@ -78,9 +78,8 @@ function(add_message_catalogue)
     VERBATIM)
   add_dependencies(pot ${domain}-pot)
 
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${po_dir}/LINGUAS)
-  file(STRINGS ${po_dir}/LINGUAS languages REGEX "^[^#]")
-  list(TRANSFORM languages STRIP)
+  set(languages ${MESSAGE_LANGUAGES})
+  check_language_catalogues(${po_dir} "${languages}" MESSAGE_LANGUAGES)
 
   set(catalogues)
   set(merges)

@@ -14,10 +14,6 @@ find_program(GZIP_EXECUTABLE gzip REQUIRED)
 find_program(PO4A_EXECUTABLE po4a REQUIRED)
 find_program(AWK_EXECUTABLE awk REQUIRED)
 
-# The languages the manual pages are translated into, each a catalogue
-# man/po/<language>.po over all the pages.
-set(PAGE_LANGUAGES de fr)
-
 # Directories that the installation creates, whatever the umask of the
 # user who installs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -21,11 +21,9 @@ using namespace harness;
 
 namespace {
 
-const std::vector<std::string> languages = {"de", "fr"};
-
 struct translated_page {
-    const tool_entry *tool;
-    std::string language;
+    const tool_entry *tool = nullptr;
+    std::string language{};
 };
 
 void PrintTo(const translated_page &p, std::ostream *os)
@@ -36,9 +34,9 @@ void PrintTo(const translated_page &p, std::ostream *os)
 std::vector<translated_page> all_pages()
 {
     std::vector<translated_page> found;
-    for (const auto &language : languages)
+    for (std::string_view language : page_languages)
         for (const auto &t : tools)
-            found.push_back({&t, language});
+            found.push_back({&t, std::string(language)});
     return found;
 }
 
@@ -64,8 +62,10 @@ TEST_P(TranslatedPage, LintFindsNothing)
     EXPECT_EQ(mandoc.out + mandoc.err, "");
     EXPECT_EQ(mandoc.status, 0);
 
-    // -k: the page is UTF-8, as man tells groff.
-    result groff = run(GROFF, {"groff", "-k", "-ww", "-z", "-man", page});
+    // -k: the page is UTF-8, as man tells groff; -Tutf8: formatted for the
+    // terminal, as man formats it in a UTF-8 locale. The default device's
+    // fonts have no glyph for most letters beyond Latin-1.
+    result groff = run(GROFF, {"groff", "-k", "-Tutf8", "-ww", "-z", "-man", page});
     EXPECT_EQ(groff.out + groff.err, "");
     EXPECT_EQ(groff.status, 0);
 }
@@ -73,8 +73,8 @@ TEST_P(TranslatedPage, LintFindsNothing)
 // Runs that reach every message the pages quote, with the kernel's answers
 // from the stand-in, and the paths of the pages' examples.
 struct run_case {
-    std::string tool;
-    std::vector<std::string> args;
+    std::string tool{};
+    std::vector<std::string> args{};
     std::optional<std::string> script = std::nullopt;
     bool full_output = false; // standard output is a full disk
 };
@@ -83,22 +83,20 @@ const std::string console = "path /dev/tty0 kbtype=2 ";
 
 const std::vector<run_case> runs = {
     {.tool = "vtfront", .args = {"-C", "/dev/tty9"}, .script = "path /dev/tty9 open=none\n"},
-    {.tool = "vtfront", .args = {}, .script = ""},
+    {.tool = "vtfront", .script = ""},
     {.tool = "vtfront", .args = {"-n"}, .script = console + "openqry=EIO\n"},
-    {.tool = "vtfront", .args = {}, .script = console + "vtstate=EIO\n"},
-    {.tool = "vtfront", .args = {}, .script = console + "vtstate=2\n", .full_output = true},
+    {.tool = "vtfront", .script = console + "vtstate=EIO\n"},
+    {.tool = "vtfront", .script = console + "vtstate=2\n", .full_output = true},
     {.tool = "vtfront", .args = {"-x"}},
     {.tool = "vtfront", .args = {"-C"}},
     {.tool = "vtfront", .args = {"--word"}},
-    {.tool = "scanlist", .args = {}, .script = ""},
-    {.tool = "scanlist",
-     .args = {},
-     .script = console + "sc0=EINVAL keycode=identity sc89=ENODEV\n"},
-    {.tool = "scanlist", .args = {}, .script = console + "keycode=identity\n", .full_output = true},
+    {.tool = "scanlist", .script = ""},
+    {.tool = "scanlist", .script = console + "sc0=EINVAL keycode=identity sc89=ENODEV\n"},
+    {.tool = "scanlist", .script = console + "keycode=identity\n", .full_output = true},
     {.tool = "scanlist", .args = {"-x"}},
     {.tool = "scanlist", .args = {"--word"}},
     {.tool = "scanlist", .args = {"--help=x"}},
-    {.tool = "slicedrop", .args = {}},
+    {.tool = "slicedrop"},
     {.tool = "slicedrop", .args = {"-x"}},
     {.tool = "slicedrop", .args = {"--word"}},
     {.tool = "slicedrop",
@@ -108,13 +106,13 @@ const std::vector<run_case> runs = {
     {.tool = "slicedrop", .args = {"/dev/sdb", "99999999999"}, .script = "path /dev/sdb open=r\n"},
     {.tool = "slicedrop", .args = {"/dev/sdb", "2"}, .script = "path /dev/sdb blkpg=ENXIO\n"},
     {.tool = "slicedrop", .args = {"--help"}, .full_output = true},
-    {.tool = "basehop", .args = {}},
+    {.tool = "basehop"},
     {.tool = "basehop", .args = {"-x"}},
     {.tool = "basehop", .args = {"--word"}},
     {.tool = "basehop", .args = {".", "old"}, .script = "pivot_root EBUSY\n"},
     {.tool = "basehop", .args = {".", "old"}, .script = "pivot_root EINVAL\n"},
     {.tool = "basehop", .args = {"--help"}, .full_output = true},
-    {.tool = "twinmove", .args = {}},
+    {.tool = "twinmove"},
     {.tool = "twinmove", .args = {"a", "b", "c"}},
     {.tool = "twinmove", .args = {"-x"}},
     {.tool = "twinmove", .args = {"--word"}},
@@ -178,8 +176,8 @@ std::vector<std::string> printed_lines(const std::string &tool_name, const std::
 // marks an italic character as underlined (_ backspace c) and a bold one as
 // struck twice (c backspace c).
 struct glyph {
-    std::string text;
-    bool italic;
+    std::string text{};
+    bool italic = false;
 };
 
 std::vector<glyph> glyphs(const std::string &formatted)
@@ -243,6 +241,8 @@ std::regex message_pattern(const std::string &formatted)
 // follows without a blank line: its description, or the next tag.
 std::vector<std::string> quoted_messages(const translated_page &p)
 {
+    catalogue headings =
+        read_catalogue(std::string(SOURCE_DIR) + "/man/po/" + p.language + ".po");
     result r = run(MANDOC, {"mandoc", "-Tutf8", "-Owidth=1000", built_page(p)});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = split_lines(r.out);
@@ -258,9 +258,8 @@ std::vector<std::string> quoted_messages(const translated_page &p)
         }
         bool at_indent = text.rfind(indent, 0) == 0 && text.size() > 7 && text[7] != ' ';
         bool tag = at_indent && i + 1 < lines.size() && !lines[i + 1].empty();
-        bool diagnostic = section == (p.language == "de" ? "DIAGNOSE" : "DIAGNOSTICS") && tag;
-        bool example = section == (p.language == "de" ? "BEISPIELE" : "EXEMPLES") &&
-                       text.rfind(indent + name + ":", 0) == 0;
+        bool diagnostic = section == headings("DIAGNOSTICS") && tag;
+        bool example = section == headings("EXAMPLES") && text.rfind(indent + name + ":", 0) == 0;
         if (diagnostic || example)
             messages.push_back(line.substr(7));
     }

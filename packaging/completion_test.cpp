@@ -33,8 +33,8 @@ namespace {
 using strings = std::vector<std::string>;
 
 struct completion_case {
-    const char *label;
-    strings words; // as bash splits the line; the last is completed
+    const char *label = "";
+    strings words{}; // as bash splits the line; the last is completed
     strings candidates = {};
     strings options = {}; // what the bash function set with compopt
     bool devices = false; // needs the test's /dev and /sys

@@ -22,11 +22,11 @@ using namespace harness;
 namespace {
 
 struct page {
-    std::string tool;
-    std::string source; // relative to the top of the sources
-    std::string section;
-    bool help_on_stderr; // the console tools print their help there
-    std::string domain;  // of the message catalogue
+    std::string tool{};
+    std::string source{}; // relative to the top of the sources
+    std::string section{};
+    bool help_on_stderr = false; // the console tools print their help there
+    std::string domain{};        // of the message catalogue
 };
 
 void PrintTo(const page &p, std::ostream *os)
@@ -239,10 +239,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, ManualReference, testing::ValuesIn(pages_of("sys
 // Runs that need no device and no privilege, and the first lines of what
 // each prints (standard error, or standard output for a version line).
 struct message_case {
-    std::string tool;
-    std::vector<std::string> args;
-    size_t lines;
-    bool from_stdout;
+    std::string tool{};
+    std::vector<std::string> args{};
+    size_t lines = 0;
+    bool from_stdout = false;
 };
 
 void PrintTo(const message_case &c, std::ostream *os)
@@ -253,27 +253,27 @@ void PrintTo(const message_case &c, std::ostream *os)
 }
 
 const std::vector<message_case> message_cases = {
-    {"vtfront", {"-V"}, 1, true},
-    {"vtfront", {"-x"}, 1, false},
-    {"vtfront", {"-C"}, 1, false},
-    {"vtfront", {"--word"}, 1, false},
-    {"scanlist", {"-V"}, 1, true},
-    {"scanlist", {"-x"}, 1, false},
-    {"scanlist", {"--word"}, 1, false},
-    {"scanlist", {"--help=x"}, 1, false},
-    {"slicedrop", {"-V"}, 1, true},
-    {"slicedrop", {}, 2, false},
-    {"slicedrop", {"-x"}, 2, false},
-    {"slicedrop", {"--word"}, 1, false},
-    {"basehop", {"-V"}, 1, true},
-    {"basehop", {}, 2, false},
-    {"basehop", {"-x"}, 2, false},
-    {"basehop", {"--word"}, 1, false},
-    {"twinmove", {"-V"}, 1, true},
-    {"twinmove", {}, 2, false},
-    {"twinmove", {"a", "b", "c"}, 2, false},
-    {"twinmove", {"-x"}, 2, false},
-    {"twinmove", {"--word"}, 1, false},
+    {.tool = "vtfront", .args = {"-V"}, .lines = 1, .from_stdout = true},
+    {.tool = "vtfront", .args = {"-x"}, .lines = 1},
+    {.tool = "vtfront", .args = {"-C"}, .lines = 1},
+    {.tool = "vtfront", .args = {"--word"}, .lines = 1},
+    {.tool = "scanlist", .args = {"-V"}, .lines = 1, .from_stdout = true},
+    {.tool = "scanlist", .args = {"-x"}, .lines = 1},
+    {.tool = "scanlist", .args = {"--word"}, .lines = 1},
+    {.tool = "scanlist", .args = {"--help=x"}, .lines = 1},
+    {.tool = "slicedrop", .args = {"-V"}, .lines = 1, .from_stdout = true},
+    {.tool = "slicedrop", .lines = 2},
+    {.tool = "slicedrop", .args = {"-x"}, .lines = 2},
+    {.tool = "slicedrop", .args = {"--word"}, .lines = 1},
+    {.tool = "basehop", .args = {"-V"}, .lines = 1, .from_stdout = true},
+    {.tool = "basehop", .lines = 2},
+    {.tool = "basehop", .args = {"-x"}, .lines = 2},
+    {.tool = "basehop", .args = {"--word"}, .lines = 1},
+    {.tool = "twinmove", .args = {"-V"}, .lines = 1, .from_stdout = true},
+    {.tool = "twinmove", .lines = 2},
+    {.tool = "twinmove", .args = {"a", "b", "c"}, .lines = 2},
+    {.tool = "twinmove", .args = {"-x"}, .lines = 2},
+    {.tool = "twinmove", .args = {"--word"}, .lines = 1},
 };
 
 class QuotedMessage : public testing::TestWithParam<message_case> {};
@@ -306,9 +306,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, QuotedMessage, testing::ValuesIn(message_cases));
 // turns into when POSIXLY_CORRECT stops the option scanner at the first
 // operand. None of these runs reaches the kernel request.
 struct posix_case {
-    std::string tool;
-    std::vector<std::string> args;
-    std::string first_line;
+    std::string tool{};
+    std::vector<std::string> args{};
+    std::string first_line{};
 };
 
 void PrintTo(const posix_case &c, std::ostream *os)
@@ -319,12 +319,15 @@ void PrintTo(const posix_case &c, std::ostream *os)
 }
 
 const std::vector<posix_case> posix_cases = {
-    {"slicedrop", {"/dev/null", "2", "-h"}, "slicedrop: not enough arguments"},
-    {"slicedrop",
-     {"/dev/null", "-1"},
-     "slicedrop: invalid partition number argument: '-1': Numerical result out of range"},
-    {"basehop", {"/mnt", "/mnt/old", "-h"}, "basehop: bad usage"},
-    {"twinmove", {"a", "b", "-V"}, "twinmove: too many arguments"},
+    {.tool = "slicedrop",
+     .args = {"/dev/null", "2", "-h"},
+     .first_line = "slicedrop: not enough arguments"},
+    {.tool = "slicedrop",
+     .args = {"/dev/null", "-1"},
+     .first_line =
+         "slicedrop: invalid partition number argument: '-1': Numerical result out of range"},
+    {.tool = "basehop", .args = {"/mnt", "/mnt/old", "-h"}, .first_line = "basehop: bad usage"},
+    {.tool = "twinmove", .args = {"a", "b", "-V"}, .first_line = "twinmove: too many arguments"},
 };
 
 class OptionAfterOperands : public testing::TestWithParam<posix_case> {};

@@ -93,8 +93,8 @@ std::vector<std::string> deb_contents(const std::string &deb)
 }
 
 struct entry {
-    bool directory;
-    std::string path; // absolute, without a trailing slash
+    bool directory = false;
+    std::string path{}; // absolute, without a trailing slash
 };
 
 std::vector<entry> entries_of(const std::vector<std::string> &contents)
@@ -260,9 +260,9 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
             EXPECT_NE(mine.out + mine.err, "");
         }
         result english = run(installed, {t, "-h"});
-        for (std::string language : {"de", "fr"}) {
+        for (std::string_view language : message_languages) {
             options o;
-            o.env = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "LANGUAGE=" + language};
+            o.env = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "LANGUAGE=" + std::string(language)};
             result translated = run(installed, {t, "-h"}, o);
             EXPECT_EQ(translated.status, 0);
             EXPECT_NE(translated.out + translated.err, english.out + english.err)
@@ -289,11 +289,12 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
             << shown.out.substr(0, 400);
     }
 
-    // man finds the German and French pages where a reader of that language
-    // looks for them.
+    // man finds each translated page where a reader of that language looks
+    // for it.
     for (const auto &entry : tools) {
         std::string name(entry.name), section(entry.section);
-        for (std::string language : {"de", "fr"}) {
+        for (std::string_view lang : page_languages) {
+            std::string language(lang);
             SCOPED_TRACE(language);
             result where =
                 run("/usr/bin/man", {"man", "-L", language, "-w", section, name}, man_env);

@@ -51,8 +51,8 @@ unsigned long long env_number(const char *name, unsigned long long fallback)
 enum class kind { literal, any, error_text, number, hex };
 
 struct piece {
-    kind what;
-    std::string text; // for literal
+    kind what{};
+    std::string text{}; // for literal
 };
 
 using pattern = std::vector<piece>;
@@ -246,11 +246,11 @@ std::vector<std::string> catalogue_texts(const tool_entry &t)
 
 // What one tool may print and request, and how its runs are drawn.
 struct model {
-    std::string name;
-    std::set<int> statuses;
-    std::vector<pattern> err, out;
-    std::vector<std::string> options;
-    std::vector<std::string> extra_formats; // messages the catalogue does not hold
+    std::string name{};
+    std::set<int> statuses{};
+    std::vector<pattern> err{}, out{};
+    std::vector<std::string> options{};
+    std::vector<std::string> extra_formats{}; // messages the catalogue does not hold
 };
 
 // A tool's messages on standard error, as it and the option scanner give them.
@@ -339,8 +339,8 @@ model make_model(const tool_entry &t)
 
 // One run as drawn.
 struct plan {
-    std::vector<std::string> argv;
-    std::string script;
+    std::vector<std::string> argv{};
+    std::string script{};
     unsigned closed = 0; // bit n: descriptor n closed
     bool full_out = false, full_err = false;
 };

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ namespace {
 
 struct program {
     const char *name, *dir;
-    const char *built_catalogues; // the build's own, laid out as installed
+    const char *built_catalogues = ""; // the build's own, laid out as installed
 };
 
 constexpr program programs[] = {
@@ -28,25 +27,6 @@ constexpr program programs[] = {
     {"slicedrop", "sbin", SEFRAX_CATALOGUES}, {"basehop", "sbin", SEFRAX_CATALOGUES},
     {"twinmove", "bin", SEFRAX_CATALOGUES},
 };
-
-struct family {
-    const char *domain, *linguas;
-};
-
-constexpr family families[] = {
-    {"trivok", SOURCE_DIR "/vttools/po/LINGUAS"},
-    {"sefrax", SOURCE_DIR "/systools/po/LINGUAS"},
-};
-
-std::vector<std::string> languages(const char *linguas)
-{
-    std::vector<std::string> found;
-    std::ifstream in(linguas);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#')
-            found.push_back(line);
-    return found;
-}
 
 bool exists(const std::string &path)
 {
@@ -72,14 +52,12 @@ TEST_P(Install, PutsTheCataloguesWhereTheProgramsLook)
     temp_dir stage;
     ASSERT_NO_FATAL_FAILURE(install(stage.path, prefix));
 
-    for (const auto &f : families) {
-        std::vector<std::string> langs = languages(f.linguas);
-        ASSERT_FALSE(langs.empty()) << f.linguas;
-        for (const auto &lang : langs) {
-            std::string mo = "/" + lang + "/LC_MESSAGES/" + f.domain + ".mo";
-            EXPECT_TRUE(exists(stage.path + CATALOGUE_DIR + mo)) << CATALOGUE_DIR << mo;
+    for (const auto &t : tools)
+        for (std::string_view lang : message_languages) {
+            std::string mo = CATALOGUE_DIR;
+            mo.append("/").append(lang).append("/LC_MESSAGES/").append(t.domain).append(".mo");
+            EXPECT_TRUE(exists(stage.path + mo)) << mo;
         }
-    }
     if (prefix + "/share/locale" != CATALOGUE_DIR) {
         EXPECT_FALSE(exists(stage.path + prefix + "/share/locale"))
             << "catalogues under the prefix, where no program looks";
@@ -103,6 +81,25 @@ TEST_P(Install, PutsTheCataloguesWhereTheProgramsLook)
                 << p.name << " printed English in " << lang;
         }
     }
+}
+
+// Every page, English and translated, lands under the prefix where man
+// looks for that language.
+TEST_P(Install, PutsEveryPageInEachLanguage)
+{
+    std::string prefix = GetParam();
+    temp_dir stage;
+    ASSERT_NO_FATAL_FAILURE(install(stage.path, prefix));
+    std::vector<std::string> folders = {""};
+    for (std::string_view lang : page_languages)
+        folders.push_back(std::string(lang) + "/");
+    for (const auto &t : tools)
+        for (const auto &folder : folders) {
+            std::string page = prefix + "/share/man/" + folder;
+            page.append("man").append(t.section).append("/").append(t.name);
+            page.append(".").append(t.section).append(".gz");
+            EXPECT_TRUE(exists(stage.path + page)) << page;
+        }
 }
 
 // zsh finds the completions where the install puts them: /usr's where

@@ -27,22 +27,22 @@ using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through
 constexpr const char *tracer = "/usr/bin/strace";
 
 struct console_case {
-    const char *label;
-    const char *tool;
-    std::vector<std::string> args;
+    const char *label = "";
+    const char *tool = "";
+    std::vector<std::string> args{};
 };
 
 // Each console tool meets the console: by the search, by name, or as the
 // device.
 const std::vector<console_case> console_cases = {
-    {"vtfront_search", "vtfront", {}},
-    {"vtfront_next_free", "vtfront", {"-n"}},
-    {"vtfront_named", "vtfront", {"-C", "/dev/tty0"}},
-    {"scanlist_search", "scanlist", {}},
-    {"slicedrop_console_as_disk", "slicedrop", {"/dev/tty0", "1"}},
+    {.label = "vtfront_search", .tool = "vtfront"},
+    {.label = "vtfront_next_free", .tool = "vtfront", .args = {"-n"}},
+    {.label = "vtfront_named", .tool = "vtfront", .args = {"-C", "/dev/tty0"}},
+    {.label = "scanlist_search", .tool = "scanlist"},
+    {.label = "slicedrop_console_as_disk", .tool = "slicedrop", .args = {"/dev/tty0", "1"}},
     // These two open no device; their messages must reach nothing either.
-    {"basehop_usage", "basehop", {"/dev/tty0"}},
-    {"twinmove_refused", "twinmove", {"/nonexistent/a", "/nonexistent/b"}},
+    {.label = "basehop_usage", .tool = "basehop", .args = {"/dev/tty0"}},
+    {.label = "twinmove_refused", .tool = "twinmove", .args = {"/nonexistent/a", "/nonexistent/b"}},
 };
 
 // The redirections that close the given standard descriptors.

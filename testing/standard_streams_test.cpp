@@ -22,13 +22,13 @@ using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through
 // the process is a failure, a closed output or a reader that went away is
 // the caller's choice, and the tool's own failures keep their status.
 struct exit_case {
-    const char *label;
-    const char *tool;
-    std::vector<std::string> args;
-    stream::kind out, err;
-    bool ignore_sigpipe;
-    std::string expected_err; // "%" stands for the tool's name
-    int status;
+    const char *label = "";
+    const char *tool = "";
+    std::vector<std::string> args{};
+    stream::kind out{}, err{};
+    bool ignore_sigpipe = false;
+    std::string expected_err{}; // "%" stands for the tool's name
+    int status = 0;
 };
 
 constexpr auto capture = stream::capture;
@@ -39,42 +39,78 @@ constexpr auto gone = stream::broken_pipe;
 const std::string lost = "%: write error: No space left on device\n";
 
 const std::vector<exit_case> exit_cases = {
-    {"twinmove_version_to_full", "twinmove", {"-V"}, full, capture, false, lost, 1},
-    {"twinmove_help_to_full", "twinmove", {"--help"}, full, capture, false, lost, 1},
-    {"slicedrop_help_to_full", "slicedrop", {"-h"}, full, capture, false, lost, 1},
-    {"slicedrop_version_to_full", "slicedrop", {"--version"}, full, capture, false, lost, 1},
-    {"basehop_version_to_full", "basehop", {"-V"}, full, capture, false, lost, 1},
-    {"twinmove_version_to_closed", "twinmove", {"-V"}, closed, capture, false, "", 0},
-    {"slicedrop_help_to_closed", "slicedrop", {"-h"}, closed, capture, false, "", 0},
-    {"twinmove_help_to_gone_reader", "twinmove", {"-h"}, gone, capture, true, "", 0},
-    {"slicedrop_version_to_gone_reader", "slicedrop", {"-V"}, gone, capture, true, "", 0},
-    {"twinmove_failure_with_full_output",
-     "twinmove",
-     {"/nonexistent/a", "/nonexistent/b"},
-     full,
-     capture,
-     false,
-     "%: failed to exchange \"/nonexistent/a\" and \"/nonexistent/b\": No such file or "
-     "directory\n",
-     1},
-    {"slicedrop_failure_with_full_output",
-     "slicedrop",
-     {"/nonexistent", "1"},
-     full,
-     capture,
-     false,
-     "%: cannot open /nonexistent: No such file or directory\n",
-     1},
-    {"slicedrop_usage_with_full_output",
-     "slicedrop",
-     {"one"},
-     full,
-     capture,
-     false,
-     "%: not enough arguments\nTry '% --help' for more information.\n",
-     1},
-    {"twinmove_usage_with_closed_error", "twinmove", {"one"}, capture, closed, false, "", 1},
-    {"slicedrop_version_with_full_error", "slicedrop", {"-V"}, closed, full, false, "", 0},
+    {.label = "twinmove_version_to_full",
+     .tool = "twinmove",
+     .args = {"-V"},
+     .out = full,
+     .expected_err = lost,
+     .status = 1},
+    {.label = "twinmove_help_to_full",
+     .tool = "twinmove",
+     .args = {"--help"},
+     .out = full,
+     .expected_err = lost,
+     .status = 1},
+    {.label = "slicedrop_help_to_full",
+     .tool = "slicedrop",
+     .args = {"-h"},
+     .out = full,
+     .expected_err = lost,
+     .status = 1},
+    {.label = "slicedrop_version_to_full",
+     .tool = "slicedrop",
+     .args = {"--version"},
+     .out = full,
+     .expected_err = lost,
+     .status = 1},
+    {.label = "basehop_version_to_full",
+     .tool = "basehop",
+     .args = {"-V"},
+     .out = full,
+     .expected_err = lost,
+     .status = 1},
+    {.label = "twinmove_version_to_closed", .tool = "twinmove", .args = {"-V"}, .out = closed},
+    {.label = "slicedrop_help_to_closed", .tool = "slicedrop", .args = {"-h"}, .out = closed},
+    {.label = "twinmove_help_to_gone_reader",
+     .tool = "twinmove",
+     .args = {"-h"},
+     .out = gone,
+     .ignore_sigpipe = true},
+    {.label = "slicedrop_version_to_gone_reader",
+     .tool = "slicedrop",
+     .args = {"-V"},
+     .out = gone,
+     .ignore_sigpipe = true},
+    {.label = "twinmove_failure_with_full_output",
+     .tool = "twinmove",
+     .args = {"/nonexistent/a", "/nonexistent/b"},
+     .out = full,
+     .expected_err =
+         "%: failed to exchange \"/nonexistent/a\" and \"/nonexistent/b\": No such file or "
+         "directory\n",
+     .status = 1},
+    {.label = "slicedrop_failure_with_full_output",
+     .tool = "slicedrop",
+     .args = {"/nonexistent", "1"},
+     .out = full,
+     .expected_err = "%: cannot open /nonexistent: No such file or directory\n",
+     .status = 1},
+    {.label = "slicedrop_usage_with_full_output",
+     .tool = "slicedrop",
+     .args = {"one"},
+     .out = full,
+     .expected_err = "%: not enough arguments\nTry '% --help' for more information.\n",
+     .status = 1},
+    {.label = "twinmove_usage_with_closed_error",
+     .tool = "twinmove",
+     .args = {"one"},
+     .err = closed,
+     .status = 1},
+    {.label = "slicedrop_version_with_full_error",
+     .tool = "slicedrop",
+     .args = {"-V"},
+     .out = closed,
+     .err = full},
 };
 
 std::string named(std::string text, const std::string &name)
@@ -108,34 +144,62 @@ INSTANTIATE_TEST_SUITE_P(streams, ExitCheck, testing::ValuesIn(exit_cases), case
 // is as in a run with all three open, and nothing the tool opens takes a
 // standard descriptor's number, where that output would have gone instead.
 struct run_case {
-    const char *label;
-    const char *tool;
-    std::vector<std::string> args;
-    std::string script;
+    const char *label = "";
+    const char *tool = "";
+    std::vector<std::string> args{};
+    std::string script{};
 };
 
 // The console: standard input is not one, /dev/tty0 is.
 const std::string console = "path /dev/tty0 kbtype=2 serial=ENOTTY vtstate=5 openqry=9 ";
 
 const std::vector<run_case> run_cases = {
-    {"vtfront_active", "vtfront", {}, console},
-    {"vtfront_next_free", "vtfront", {"-n"}, console},
-    {"vtfront_named_console", "vtfront", {"-C", "/dev/tty0"}, console},
-    {"vtfront_no_console", "vtfront", {}, ""},
-    {"vtfront_version", "vtfront", {"-V"}, console},
-    {"vtfront_rejected_option", "vtfront", {"-x"}, console},
-    {"scanlist_table", "scanlist", {}, console + "keycode=identity sc200-255=EINVAL"},
-    {"scanlist_refused_scancode", "scanlist", {}, console + "keycode=identity sc100=EIO"},
-    {"scanlist_no_console", "scanlist", {}, ""},
-    {"slicedrop_removes", "slicedrop", {"/dev/sdz", "1"}, "path /dev/sdz blkpg=0\n"},
-    {"slicedrop_refused", "slicedrop", {"/dev/sdz", "7"}, "path /dev/sdz blkpg=ENXIO\n"},
-    {"slicedrop_bad_number", "slicedrop", {"/dev/sdz", "x"}, "path /dev/sdz blkpg=0\n"},
-    {"slicedrop_help", "slicedrop", {"-h"}, ""},
-    {"basehop_pivots", "basehop", {"/new", "/new/old"}, "pivot_root 0\n"},
-    {"basehop_refused", "basehop", {"/new", "/old"}, "pivot_root EINVAL\n"},
-    {"twinmove_exchanges", "twinmove", {"a", "b"}, "renameat2 0\n"},
-    {"twinmove_refused", "twinmove", {"a", "b"}, "renameat2 EXDEV\n"},
-    {"twinmove_version", "twinmove", {"--version"}, ""},
+    {.label = "vtfront_active", .tool = "vtfront", .script = console},
+    {.label = "vtfront_next_free", .tool = "vtfront", .args = {"-n"}, .script = console},
+    {.label = "vtfront_named_console",
+     .tool = "vtfront",
+     .args = {"-C", "/dev/tty0"},
+     .script = console},
+    {.label = "vtfront_no_console", .tool = "vtfront"},
+    {.label = "vtfront_version", .tool = "vtfront", .args = {"-V"}, .script = console},
+    {.label = "vtfront_rejected_option", .tool = "vtfront", .args = {"-x"}, .script = console},
+    {.label = "scanlist_table",
+     .tool = "scanlist",
+     .script = console + "keycode=identity sc200-255=EINVAL"},
+    {.label = "scanlist_refused_scancode",
+     .tool = "scanlist",
+     .script = console + "keycode=identity sc100=EIO"},
+    {.label = "scanlist_no_console", .tool = "scanlist"},
+    {.label = "slicedrop_removes",
+     .tool = "slicedrop",
+     .args = {"/dev/sdz", "1"},
+     .script = "path /dev/sdz blkpg=0\n"},
+    {.label = "slicedrop_refused",
+     .tool = "slicedrop",
+     .args = {"/dev/sdz", "7"},
+     .script = "path /dev/sdz blkpg=ENXIO\n"},
+    {.label = "slicedrop_bad_number",
+     .tool = "slicedrop",
+     .args = {"/dev/sdz", "x"},
+     .script = "path /dev/sdz blkpg=0\n"},
+    {.label = "slicedrop_help", .tool = "slicedrop", .args = {"-h"}},
+    {.label = "basehop_pivots",
+     .tool = "basehop",
+     .args = {"/new", "/new/old"},
+     .script = "pivot_root 0\n"},
+    {.label = "basehop_refused",
+     .tool = "basehop",
+     .args = {"/new", "/old"},
+     .script = "pivot_root EINVAL\n"},
+    {.label = "twinmove_exchanges",
+     .tool = "twinmove",
+     .args = {"a", "b"},
+     .script = "renameat2 0\n"},
+    {.label = "twinmove_refused",
+     .tool = "twinmove",
+     .args = {"a", "b"},
+     .script = "renameat2 EXDEV\n"},
+    {.label = "twinmove_version", .tool = "twinmove", .args = {"--version"}},
 };
 
 result run_closed(const run_case &c, unsigned closed_set)
@@ -190,20 +254,27 @@ INSTANTIATE_TEST_SUITE_P(streams, ClosedAtStart, testing::ValuesIn(run_cases), c
 // The console search still looks at the standard descriptors as given: a
 // console among them is found when the others were closed.
 struct search_case {
-    const char *label;
-    unsigned closed_set;
-    std::string script;
-    std::string out;
-    std::string query; // the state request, on the descriptor found
+    const char *label = "";
+    unsigned closed_set = 0;
+    std::string script{};
+    std::string out{};
+    std::string query{}; // the state request, on the descriptor found
 };
 
 const std::vector<search_case> search_cases = {
-    {"error_stream_is_the_console", 3, "fd 2 kbtype=2 vtstate=4\n", "",
-     "ioctl 2 VT_GETSTATE = 0 active=4"},
-    {"output_is_the_console", 5, "fd 1 kbtype=2 vtstate=6\n", "6\n",
-     "ioctl 1 VT_GETSTATE = 0 active=6"},
-    {"input_is_the_console", 6, "path /proc/self/fd/0 kbtype=2 vtstate=8\n", "",
-     "ioctl 3 VT_GETSTATE = 0 active=8"},
+    {.label = "error_stream_is_the_console",
+     .closed_set = 3,
+     .script = "fd 2 kbtype=2 vtstate=4\n",
+     .query = "ioctl 2 VT_GETSTATE = 0 active=4"},
+    {.label = "output_is_the_console",
+     .closed_set = 5,
+     .script = "fd 1 kbtype=2 vtstate=6\n",
+     .out = "6\n",
+     .query = "ioctl 1 VT_GETSTATE = 0 active=6"},
+    {.label = "input_is_the_console",
+     .closed_set = 6,
+     .script = "path /proc/self/fd/0 kbtype=2 vtstate=8\n",
+     .query = "ioctl 3 VT_GETSTATE = 0 active=8"},
 };
 
 class SearchAsGiven : public testing::TestWithParam<search_case> {};
@@ -223,34 +294,32 @@ INSTANTIATE_TEST_SUITE_P(streams, SearchAsGiven, testing::ValuesIn(search_cases)
 // there either, a closed standard descriptor cannot be filled: the tool
 // refuses to run rather than let its next open take that number.
 struct unfillable_case {
-    const char *label;
-    const char *tool;
-    std::vector<std::string> args;
-    std::string script;
-    std::string err;
+    const char *label = "";
+    const char *tool = "";
+    std::vector<std::string> args{};
+    std::string script{};
+    std::string err{};
 };
 
 const std::vector<unfillable_case> unfillable_cases = {
-    {"twinmove",
-     "twinmove",
-     {"a", "b"},
-     "renameat2 0\n",
-     "twinmove: /dev/null: No such file or directory\n"},
-    {"slicedrop",
-     "slicedrop",
-     {"/dev/sdz", "1"},
-     "path /dev/sdz blkpg=0\n",
-     "slicedrop: /dev/null: No such file or directory\n"},
-    {"vtfront",
-     "vtfront",
-     {},
-     "path /dev/tty0 kbtype=2 vtstate=5\n",
-     "vtfront: /dev/null: No such file or directory\n"},
-    {"scanlist",
-     "scanlist",
-     {},
-     "path /dev/tty0 kbtype=2 keycode=identity\n",
-     "scanlist: /dev/null: No such file or directory\n"},
+    {.label = "twinmove",
+     .tool = "twinmove",
+     .args = {"a", "b"},
+     .script = "renameat2 0\n",
+     .err = "twinmove: /dev/null: No such file or directory\n"},
+    {.label = "slicedrop",
+     .tool = "slicedrop",
+     .args = {"/dev/sdz", "1"},
+     .script = "path /dev/sdz blkpg=0\n",
+     .err = "slicedrop: /dev/null: No such file or directory\n"},
+    {.label = "vtfront",
+     .tool = "vtfront",
+     .script = "path /dev/tty0 kbtype=2 vtstate=5\n",
+     .err = "vtfront: /dev/null: No such file or directory\n"},
+    {.label = "scanlist",
+     .tool = "scanlist",
+     .script = "path /dev/tty0 kbtype=2 keycode=identity\n",
+     .err = "scanlist: /dev/null: No such file or directory\n"},
 };
 
 class Unfillable : public testing::TestWithParam<unfillable_case> {};

@@ -17,25 +17,29 @@ namespace {
 using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 struct run_case {
-    const char *label;
-    std::vector<std::string> argv;
-    bool translated; // a catalogue text appears, so the locale changes the output
+    const char *label = "";
+    std::vector<std::string> argv{};
+    bool translated = false; // a catalogue text appears, so the locale changes the output
 };
 
 const run_case cases[] = {
-    {"VtfrontVersion", {"vtfront", "-V"}, true},
-    {"VtfrontHelp", {"vtfront", "-h"}, true},
-    {"VtfrontNoConsole", {"vtfront", "-C", "/nonexistent"}, true},
-    {"ScanlistHelp", {"scanlist", "--help"}, true},
-    {"ScanlistRejectedOption", {"scanlist", "-x"}, true},
-    {"SlicedropHelp", {"slicedrop", "-h"}, true},
-    {"SlicedropNoDisk", {"slicedrop", "/nonexistent", "1"}, true},
-    {"SlicedropBadNumber", {"slicedrop", "/dev/null", "1x"}, true},
-    {"BasehopVersion", {"basehop", "--version"}, true},
-    {"BasehopBadUsage", {"basehop", "/"}, true},
-    {"BasehopRefused", {"basehop", "/nonexistent", "/nonexistent/old"}, true},
-    {"TwinmoveTooFew", {"twinmove", "a"}, true},
-    {"TwinmoveRefused", {"twinmove", "/nonexistent/a", "/nonexistent/b"}, true},
+    {.label = "VtfrontVersion", .argv = {"vtfront", "-V"}, .translated = true},
+    {.label = "VtfrontHelp", .argv = {"vtfront", "-h"}, .translated = true},
+    {.label = "VtfrontNoConsole", .argv = {"vtfront", "-C", "/nonexistent"}, .translated = true},
+    {.label = "ScanlistHelp", .argv = {"scanlist", "--help"}, .translated = true},
+    {.label = "ScanlistRejectedOption", .argv = {"scanlist", "-x"}, .translated = true},
+    {.label = "SlicedropHelp", .argv = {"slicedrop", "-h"}, .translated = true},
+    {.label = "SlicedropNoDisk", .argv = {"slicedrop", "/nonexistent", "1"}, .translated = true},
+    {.label = "SlicedropBadNumber", .argv = {"slicedrop", "/dev/null", "1x"}, .translated = true},
+    {.label = "BasehopVersion", .argv = {"basehop", "--version"}, .translated = true},
+    {.label = "BasehopBadUsage", .argv = {"basehop", "/"}, .translated = true},
+    {.label = "BasehopRefused",
+     .argv = {"basehop", "/nonexistent", "/nonexistent/old"},
+     .translated = true},
+    {.label = "TwinmoveTooFew", .argv = {"twinmove", "a"}, .translated = true},
+    {.label = "TwinmoveRefused",
+     .argv = {"twinmove", "/nonexistent/a", "/nonexistent/b"},
+     .translated = true},
 };
 
 std::string catalogues_of(const std::string &program)

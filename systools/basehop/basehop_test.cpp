@@ -24,59 +24,28 @@ std::string pivot(const std::string &new_root, const std::string &put_old,
 }
 
 struct pivot_case {
-    const char *label;
-    std::vector<std::string> args;
-    std::string script; // the kernel's answer to the pivot
-    std::string err;
-    int status;
-    std::vector<std::string> calls; // pivot calls, in order
-    bool posix_order = false;       // the scanner stops at the first operand
+    const char *label = "";
+    std::vector<std::string> args{};
+    std::string script{}; // the kernel's answer to the pivot
+    std::string err{};
+    int status = 0;
+    std::vector<std::string> calls{}; // pivot calls, in order
+    bool posix_order = false;         // the scanner stops at the first operand
 };
 
 const std::vector<pivot_case> pivot_cases = {
-    {.label = "no_operand", .args = {}, .script = "", .err = bad_usage, .status = 1, .calls = {}},
-    {.label = "one_operand",
-     .args = {"new"},
-     .script = "",
-     .err = bad_usage,
-     .status = 1,
-     .calls = {}},
-    {.label = "three_operands",
-     .args = {"new", "old", "more"},
-     .script = "",
-     .err = bad_usage,
-     .status = 1,
-     .calls = {}},
-    {.label = "marker_counts",
-     .args = {"--", "new", "old"},
-     .script = "",
-     .err = bad_usage,
-     .status = 1,
-     .calls = {}},
-    {.label = "two_operands",
-     .args = {"new", "old"},
-     .script = "",
-     .err = "",
-     .status = 0,
-     .calls = {pivot("new", "old")}},
+    {.label = "no_operand", .err = bad_usage, .status = 1},
+    {.label = "one_operand", .args = {"new"}, .err = bad_usage, .status = 1},
+    {.label = "three_operands", .args = {"new", "old", "more"}, .err = bad_usage, .status = 1},
+    {.label = "marker_counts", .args = {"--", "new", "old"}, .err = bad_usage, .status = 1},
+    {.label = "two_operands", .args = {"new", "old"}, .calls = {pivot("new", "old")}},
     {.label = "absolute_paths",
      .args = {"/mnt/new", "/mnt/new/old"},
-     .script = "",
-     .err = "",
-     .status = 0,
      .calls = {pivot("/mnt/new", "/mnt/new/old")}},
     {.label = "paths_as_typed",
      .args = {"./n/../x/", "x//old/"},
-     .script = "",
-     .err = "",
-     .status = 0,
      .calls = {pivot("./n/../x/", "x//old/")}},
-    {.label = "marker_is_new_root",
-     .args = {"--", "old"},
-     .script = "",
-     .err = "",
-     .status = 0,
-     .calls = {pivot("--", "old")}},
+    {.label = "marker_is_new_root", .args = {"--", "old"}, .calls = {pivot("--", "old")}},
     {.label = "refused",
      .args = {"new", "old"},
      .script = script().pivot_root(fails(EBUSY)).text(),
@@ -97,17 +66,12 @@ const std::vector<pivot_case> pivot_cases = {
      .calls = {pivot("%s", "%n", "-1 EPERM")}},
     {.label = "posix_order_option_is_put_old",
      .args = {"new", "-h"},
-     .script = "",
-     .err = "",
-     .status = 0,
      .calls = {pivot("new", "-h")},
      .posix_order = true},
     {.label = "posix_order_trailing_help_counted",
      .args = {"new", "old", "-h"},
-     .script = "",
      .err = bad_usage,
      .status = 1,
-     .calls = {},
      .posix_order = true},
 };
 
@@ -132,12 +96,12 @@ INSTANTIATE_TEST_SUITE_P(basehop, BasehopPivot, testing::ValuesIn(pivot_cases), 
 // The exit-time check, step by step: the stand-in makes the copy of one
 // standard descriptor fail, with an error number no real device gives here.
 struct check_case {
-    const char *label;
-    std::vector<std::string> args;
-    std::string script;
-    std::string out, err;
-    int status;
-    std::vector<std::string> copies; // the failed copies, in order
+    const char *label = "";
+    std::vector<std::string> args{};
+    std::string script{};
+    std::string out{}, err{};
+    int status = 0;
+    std::vector<std::string> copies{}; // the failed copies, in order
 };
 
 const std::string version = "basehop from sefrax 2.40.4\n";
@@ -147,15 +111,11 @@ const std::vector<check_case> check_cases = {
      .args = {"-V"},
      .script = script().dup(1, EBADF).text(),
      .out = version,
-     .err = "",
-     .status = 0,
      .copies = {"dup 1 = -1 EBADF"}},
     {.label = "output_copy_broken_pipe",
      .args = {"-V"},
      .script = script().dup(1, EPIPE).text(),
      .out = version,
-     .err = "",
-     .status = 0,
      .copies = {"dup 1 = -1 EPIPE"}},
     {.label = "output_copy_fails",
      .args = {"-V"},
@@ -176,28 +136,22 @@ const std::vector<check_case> check_cases = {
      .args = {"-V"},
      .script = script().dup(2, EBADF).text(),
      .out = version,
-     .err = "",
-     .status = 0,
      .copies = {"dup 2 = -1 EBADF"}},
     // Standard error has no exemption for a reader that went away.
     {.label = "error_copy_broken_pipe",
      .args = {"-V"},
      .script = script().dup(2, EPIPE).text(),
      .out = version,
-     .err = "",
      .status = 1,
      .copies = {"dup 2 = -1 EPIPE"}},
     {.label = "error_copy_fails_after_pivot",
      .args = {"new", "old"},
      .script = script().dup(2, EIO).text(),
-     .out = "",
-     .err = "",
      .status = 1,
      .copies = {"dup 2 = -1 EIO"}},
     {.label = "output_copy_fails_after_refused_pivot",
      .args = {"new", "old"},
      .script = script().pivot_root(fails(EINVAL)).dup(1, EIO).text(),
-     .out = "",
      .err = "basehop: failed to change root from `new' to `old': Invalid argument\n"
             "basehop: write error: Input/output error\n",
      .status = 1,

@@ -167,48 +167,29 @@ std::string missing_capability()
 }
 
 struct removal_case {
-    const char *label;
-    std::string number;
-    bool on_partition;          // the device named is partition 1, not the disk
-    std::string refusal;        // the kernel's reason, if it refuses
-    std::set<std::string> gone; // partition suffixes that disappear
+    const char *label = "";
+    std::string number{};
+    bool on_partition = false;    // the device named is partition 1, not the disk
+    std::string refusal{};        // the kernel's reason, if it refuses
+    std::set<std::string> gone{}; // partition suffixes that disappear
 };
 
 const std::vector<removal_case> removal_cases = {
-    {.label = "middle_partition",
-     .number = "2",
-     .on_partition = false,
-     .refusal = "",
-     .gone = {"p2"}},
-    {.label = "first_partition",
-     .number = "1",
-     .on_partition = false,
-     .refusal = "",
-     .gone = {"p1"}},
-    {.label = "last_partition_number_with_sign",
-     .number = "+3",
-     .on_partition = false,
-     .refusal = "",
-     .gone = {"p3"}},
+    {.label = "middle_partition", .number = "2", .gone = {"p2"}},
+    {.label = "first_partition", .number = "1", .gone = {"p1"}},
+    {.label = "last_partition_number_with_sign", .number = "+3", .gone = {"p3"}},
     {.label = "partition_that_does_not_exist",
      .number = "5",
-     .on_partition = false,
      .refusal = "No such device or address",
      .gone = {}},
-    {.label = "partition_zero",
-     .number = "0",
-     .on_partition = false,
-     .refusal = "Invalid argument",
-     .gone = {}},
+    {.label = "partition_zero", .number = "0", .refusal = "Invalid argument", .gone = {}},
     // Stored bit for bit, this reads as -1 to the kernel.
     {.label = "largest_32_bit_number",
      .number = "4294967295",
-     .on_partition = false,
      .refusal = "Invalid argument",
      .gone = {}},
     {.label = "smallest_negative_as_stored",
      .number = "2147483648",
-     .on_partition = false,
      .refusal = "Invalid argument",
      .gone = {}},
     {.label = "partition_given_as_disk",
@@ -257,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropKernel, testing::ValuesIn(removal_c
 
 // Paths that are no disk, or that do not open at all.
 struct path_case {
-    const char *label;
-    std::string path; // "@" stands for a fresh temporary directory
-    std::string err;  // after "slicedrop: "
+    const char *label = "";
+    std::string path{}; // "@" stands for a fresh temporary directory
+    std::string err{};  // after "slicedrop: "
 };
 
 const std::vector<path_case> path_cases = {

@@ -36,15 +36,15 @@ std::string removal(const std::string &pno_bytes, const std::string &answer = "0
 }
 
 struct usage_case {
-    const char *label;
-    std::vector<std::string> args;
-    std::string err;
+    const char *label = "";
+    std::vector<std::string> args{};
+    std::string err{};
 };
 
 const std::string not_enough = "slicedrop: not enough arguments\n" + try_help;
 
 const std::vector<usage_case> usage_cases = {
-    {.label = "no_argument", .args = {}, .err = not_enough},
+    {.label = "no_argument", .err = not_enough},
     {.label = "device_alone", .args = {"/dev/sdz"}, .err = not_enough},
     {.label = "three_operands", .args = {"/dev/sdz", "1", "2"}, .err = not_enough},
     {.label = "marker_counts", .args = {"--", "/dev/sdz", "1"}, .err = not_enough},
@@ -71,11 +71,11 @@ INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropUsage, testing::ValuesIn(usage_case
 
 // The device is opened read-only, and before the number is looked at.
 struct device_case {
-    const char *label;
-    std::vector<std::string> args;
-    std::string script;
-    std::string err;
-    std::vector<std::string> log;
+    const char *label = "";
+    std::vector<std::string> args{};
+    std::string script{};
+    std::string err{};
+    std::vector<std::string> log{};
 };
 
 const std::vector<device_case> device_cases = {
@@ -86,7 +86,6 @@ const std::vector<device_case> device_cases = {
      .log = {"open \"/dev/sdz\" O_RDONLY|0x800 = -1 EACCES"}},
     {.label = "missing_device_wins_over_empty_number",
      .args = {"/dev/none", ""},
-     .script = "",
      .err = "slicedrop: cannot open /dev/none: No such file or directory\n",
      .log = {"open \"/dev/none\" O_RDONLY|0x800 = -1 ENOENT"}},
     {.label = "marker_taken_for_device",
@@ -96,13 +95,11 @@ const std::vector<device_case> device_cases = {
      .log = {"open \"--\" O_RDONLY|0x800 = -1 ENOENT"}},
     {.label = "device_path_not_a_format",
      .args = {"/dev/%s%n", "1"},
-     .script = "",
      .err = "slicedrop: cannot open /dev/%s%n: No such file or directory\n",
      .log = {"open \"/dev/%s%n\" O_RDONLY|0x800 = -1 ENOENT"}},
     {.label = "read_only_device_suffices",
      .args = {"/dev/sdz", "1"},
      .script = disk,
-     .err = "",
      .log = {opened, removal("01000000")}},
 };
 
@@ -126,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropDevice, testing::ValuesIn(device_ca
 enum class verdict { invalid, out_of_range, accepted };
 
 struct number_case {
-    const char *label;
-    std::string text;
-    verdict expected;
+    const char *label = "";
+    std::string text{};
+    verdict expected{};
     std::string pno_bytes = ""; // when accepted, as stored in the record
     bool posix_order = false;   // lets a leading minus reach the parser
 };
@@ -137,22 +134,16 @@ const std::string nines(23, '9');
 
 const std::vector<number_case> number_cases = {
     {.label = "empty", .text = "", .expected = verdict::invalid},
-    {.label = "minus_one",
-     .text = "-1",
-     .expected = verdict::out_of_range,
-     .pno_bytes = "",
-     .posix_order = true},
+    {.label = "minus_one", .text = "-1", .expected = verdict::out_of_range, .posix_order = true},
     {.label = "minus_one_after_blank", .text = " -1", .expected = verdict::out_of_range},
     {.label = "minus_twenty_three_nines",
      .text = "-" + nines,
      .expected = verdict::out_of_range,
-     .pno_bytes = "",
      .posix_order = true},
     // The unsigned conversion alone would wrap this around to 1.
     {.label = "minus_largest_64_bit",
      .text = "-18446744073709551615",
      .expected = verdict::out_of_range,
-     .pno_bytes = "",
      .posix_order = true},
     {.label = "letters", .text = "abc", .expected = verdict::invalid},
     {.label = "single_blank", .text = " ", .expected = verdict::invalid},
@@ -240,10 +231,10 @@ INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropNumber, testing::ValuesIn(number_ca
 
 // Whatever the kernel refuses, the tool says so with the kernel's reason.
 struct refusal_case {
-    const char *label;
-    int error;        // the kernel's answer
-    const char *name; // as the stand-in logs it
-    const char *text;
+    const char *label = "";
+    int error = 0;         // the kernel's answer
+    const char *name = ""; // as the stand-in logs it
+    const char *text = "";
 };
 
 const std::vector<refusal_case> refusal_cases = {

@@ -23,9 +23,9 @@ using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through
 // What a name refers to: the inode, its type, and what it holds (a file's
 // bytes, a link's target, a directory's names).
 struct entry {
-    ino_t inode;
-    mode_t type;
-    std::string body;
+    ino_t inode{};
+    mode_t type{};
+    std::string body{};
     bool operator==(const entry &) const = default;
 };
 
@@ -99,11 +99,11 @@ void make_tree(const std::string &dir)
 }
 
 struct exchange_case {
-    const char *label;
-    std::vector<std::string> args; // names in the tree, "--" aside
-    bool absolute;                 // given with the directory in front, else relative to it
-    std::string swapped_first, swapped_second; // names that change places, if any
-    std::string refusal;                       // the kernel's reason, if it refuses
+    const char *label = "";
+    std::vector<std::string> args{}; // names in the tree, "--" aside
+    bool absolute = false;           // given with the directory in front, else relative to it
+    std::string swapped_first{}, swapped_second{}; // names that change places, if any
+    std::string refusal{};                         // the kernel's reason, if it refuses
 };
 
 const std::vector<exchange_case> exchange_cases = {
@@ -111,48 +111,35 @@ const std::vector<exchange_case> exchange_cases = {
      .args = {"a", "b"},
      .absolute = true,
      .swapped_first = "a",
-     .swapped_second = "b",
-     .refusal = ""},
+     .swapped_second = "b"},
     {.label = "file_and_directory",
      .args = {"a", "d"},
      .absolute = true,
      .swapped_first = "a",
-     .swapped_second = "d",
-     .refusal = ""},
+     .swapped_second = "d"},
     {.label = "directory_and_file",
      .args = {"d", "b"},
      .absolute = true,
      .swapped_first = "d",
-     .swapped_second = "b",
-     .refusal = ""},
+     .swapped_second = "b"},
     // The links themselves change places; what they point to stays.
     {.label = "symbolic_links",
      .args = {"to-a", "to-b"},
      .absolute = true,
      .swapped_first = "to-a",
-     .swapped_second = "to-b",
-     .refusal = ""},
+     .swapped_second = "to-b"},
     {.label = "link_and_its_target",
      .args = {"to-a", "a"},
      .absolute = true,
      .swapped_first = "to-a",
-     .swapped_second = "a",
-     .refusal = ""},
-    {.label = "relative_operands",
-     .args = {"a", "b"},
-     .absolute = false,
-     .swapped_first = "a",
-     .swapped_second = "b",
-     .refusal = ""},
+     .swapped_second = "a"},
+    {.label = "relative_operands", .args = {"a", "b"}, .swapped_first = "a", .swapped_second = "b"},
     {.label = "dashed_operands_after_marker",
      .args = {"--", "-x", "-y"},
-     .absolute = false,
      .swapped_first = "-x",
-     .swapped_second = "-y",
-     .refusal = ""},
+     .swapped_second = "-y"},
     {.label = "second_missing",
      .args = {"a", "missing"},
-     .absolute = false,
      .swapped_first = "",
      .swapped_second = "",
      .refusal = "No such file or directory"},
@@ -164,23 +151,16 @@ const std::vector<exchange_case> exchange_cases = {
      .refusal = "No such file or directory"},
     {.label = "through_a_file",
      .args = {"a/inner", "b"},
-     .absolute = false,
      .swapped_first = "",
      .swapped_second = "",
      .refusal = "Not a directory"},
     {.label = "directory_and_its_own_subdirectory",
      .args = {"d", "d/sub"},
-     .absolute = false,
      .swapped_first = "",
      .swapped_second = "",
      .refusal = "Invalid argument"},
     // The kernel accepts an exchange of a name with itself and changes nothing.
-    {.label = "same_path_twice",
-     .args = {"a", "a"},
-     .absolute = false,
-     .swapped_first = "",
-     .swapped_second = "",
-     .refusal = ""},
+    {.label = "same_path_twice", .args = {"a", "a"}, .swapped_first = "", .swapped_second = ""},
 };
 
 class TwinmoveKernel : public testing::TestWithParam<exchange_case> {};

@@ -32,89 +32,40 @@ std::string exchange(const std::string &a, const std::string &b, const std::stri
 }
 
 struct operand_case {
-    const char *label;
-    std::vector<std::string> args;
-    std::string script; // the kernel's answer to the exchange
-    std::string err;
-    int status;
-    std::vector<std::string> requests; // exchange requests, in order
-    bool posix_order = false;          // the scanner stops at the first operand
+    const char *label = "";
+    std::vector<std::string> args{};
+    std::string script{}; // the kernel's answer to the exchange
+    std::string err{};
+    int status = 0;
+    std::vector<std::string> requests{}; // exchange requests, in order
+    bool posix_order = false;            // the scanner stops at the first operand
 };
 
 const std::vector<operand_case> operand_cases = {
-    {.label = "no_operand", .args = {}, .script = "", .err = too_few, .status = 1, .requests = {}},
-    {.label = "one_operand",
-     .args = {"a"},
-     .script = "",
-     .err = too_few,
-     .status = 1,
-     .requests = {}},
-    {.label = "marker_not_counted",
-     .args = {"--", "a"},
-     .script = "",
-     .err = too_few,
-     .status = 1,
-     .requests = {}},
-    {.label = "three_operands",
-     .args = {"a", "b", "c"},
-     .script = "",
-     .err = too_many,
-     .status = 1,
-     .requests = {}},
+    {.label = "no_operand", .err = too_few, .status = 1},
+    {.label = "one_operand", .args = {"a"}, .err = too_few, .status = 1},
+    {.label = "marker_not_counted", .args = {"--", "a"}, .err = too_few, .status = 1},
+    {.label = "three_operands", .args = {"a", "b", "c"}, .err = too_many, .status = 1},
     {.label = "marker_and_three_operands",
      .args = {"--", "a", "b", "c"},
-     .script = "",
      .err = too_many,
-     .status = 1,
-     .requests = {}},
-    {.label = "four_operands",
-     .args = {"a", "b", "c", "d"},
-     .script = "",
-     .err = too_many,
-     .status = 1,
-     .requests = {}},
-    {.label = "two_operands",
-     .args = {"a", "b"},
-     .script = "",
-     .err = "",
-     .status = 0,
-     .requests = {exchange("a", "b")}},
+     .status = 1},
+    {.label = "four_operands", .args = {"a", "b", "c", "d"}, .err = too_many, .status = 1},
+    {.label = "two_operands", .args = {"a", "b"}, .requests = {exchange("a", "b")}},
     {.label = "marker_before_dashed_operands",
      .args = {"--", "-a", "-b"},
-     .script = "",
-     .err = "",
-     .status = 0,
      .requests = {exchange("-a", "-b")}},
     {.label = "marker_before_option_names",
      .args = {"--", "-h", "-V"},
-     .script = "",
-     .err = "",
-     .status = 0,
      .requests = {exchange("-h", "-V")}},
     {.label = "marker_between_operands",
      .args = {"a", "--", "-b"},
-     .script = "",
-     .err = "",
-     .status = 0,
      .requests = {exchange("a", "-b")}},
-    {.label = "lone_dash_is_an_operand",
-     .args = {"-", "b"},
-     .script = "",
-     .err = "",
-     .status = 0,
-     .requests = {exchange("-", "b")}},
+    {.label = "lone_dash_is_an_operand", .args = {"-", "b"}, .requests = {exchange("-", "b")}},
     {.label = "paths_as_typed",
      .args = {"./x/../y/", "z//w"},
-     .script = "",
-     .err = "",
-     .status = 0,
      .requests = {exchange("./x/../y/", "z//w")}},
-    {.label = "same_path_twice",
-     .args = {"a", "a"},
-     .script = "",
-     .err = "",
-     .status = 0,
-     .requests = {exchange("a", "a")}},
+    {.label = "same_path_twice", .args = {"a", "a"}, .requests = {exchange("a", "a")}},
     {.label = "refused_missing",
      .args = {"a", "b"},
      .script = script().renameat2(fails(ENOENT)).text(),
@@ -135,17 +86,12 @@ const std::vector<operand_case> operand_cases = {
      .requests = {exchange("%s%n", "100%", "-1 EBUSY")}},
     {.label = "posix_order_option_is_operand",
      .args = {"a", "-b"},
-     .script = "",
-     .err = "",
-     .status = 0,
      .requests = {exchange("a", "-b")},
      .posix_order = true},
     {.label = "posix_order_trailing_help_counted",
      .args = {"a", "b", "-h"},
-     .script = "",
      .err = too_many,
      .status = 1,
-     .requests = {},
      .posix_order = true},
 };
 

@@ -20,11 +20,11 @@ using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through
 
 // What the help texts of the tools have of their own.
 struct profile {
-    const char *label;    // the built program's name
-    const char *operands; // after the name on the usage line
-    const char *summary;
-    const char *options; // the option lines, padded as the tool pads them
-    const char *page;    // the manual page the text refers to
+    const char *label = "";    // the built program's name
+    const char *operands = ""; // after the name on the usage line
+    const char *summary = "";
+    const char *options = ""; // the option lines, padded as the tool pads them
+    const char *page = "";    // the manual page the text refers to
 };
 
 const std::vector<profile> profiles = {
@@ -58,9 +58,9 @@ std::string help_text(const profile &tool, const std::string &name)
 enum class outcome { help, version, rejected };
 
 struct frame_case {
-    const char *label;
-    std::vector<std::string> args; // after the program name
-    outcome expected;
+    const char *label = "";
+    std::vector<std::string> args{}; // after the program name
+    outcome expected{};
     const char *diagnostic = ""; // the scanner's, after "NAME: "
 };
 
@@ -177,9 +177,9 @@ INSTANTIATE_TEST_SUITE_P(Tools, Frame,
 
 // Started under another name; the manual reference stays.
 struct name_case {
-    const char *label;
-    std::string option;
-    outcome expected;
+    const char *label = "";
+    std::string option{};
+    outcome expected{};
     const char *diagnostic = "";
 };
 

@@ -229,9 +229,9 @@ po_header read_po_header(const std::string &path)
     return header;
 }
 
-std::vector<std::string> read_linguas(const std::string &po_dir)
+std::vector<std::string> message_language_list()
 {
-    return words(read_file(po_dir + "/LINGUAS"));
+    return {std::begin(message_languages), std::end(message_languages)};
 }
 
 catalogue read_catalogue(const std::string &po_path)

@@ -51,8 +51,9 @@ struct po_header {
 
 po_header read_po_header(const std::string &path);
 
-// The languages listed in po_dir/LINGUAS, in their order.
-std::vector<std::string> read_linguas(const std::string &po_dir);
+// The languages of the programs' messages (cmake/languages.cmake), in
+// their order.
+std::vector<std::string> message_language_list();
 
 // The texts of one translation, looked up the way a program looks them up.
 // Without a translation file (English) every text stands for itself.

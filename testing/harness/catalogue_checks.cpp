@@ -86,7 +86,7 @@ void expect_translations_complete(const std::string &template_path, const std::s
 void expect_headers_filled(const std::string &template_path, const std::string &po_dir)
 {
     po_header from_template = read_po_header(template_path);
-    for (const auto &language : read_linguas(po_dir)) {
+    for (const auto &language : message_language_list()) {
         SCOPED_TRACE(language);
         std::string po = po_dir;
         po_header header = read_po_header(po.append("/").append(language).append(".po"));
@@ -156,8 +156,8 @@ void expect_lines_fit(const std::string &template_path, const std::string &po_di
     for (const auto &[id, message] : by_id(read_po(template_path)))
         EXPECT_TRUE(rendered.count(id)) << "no row says how this is printed: \"" << id << "\"";
 
-    auto languages = read_linguas(po_dir);
-    ASSERT_FALSE(languages.empty()) << po_dir << "/LINGUAS";
+    auto languages = message_language_list();
+    ASSERT_FALSE(languages.empty());
     for (const auto &language : languages) {
         SCOPED_TRACE(language);
         std::string po = po_dir;
@@ -179,12 +179,12 @@ void expect_lines_fit(const std::string &template_path, const std::string &po_di
 
 void PrintTo(const locale_run &c, std::ostream *os)
 {
-    *os << c.name;
+    *os << c.label;
 }
 
 std::string locale_run_name(const testing::TestParamInfo<locale_run> &p)
 {
-    return p.param.name;
+    return p.param.label;
 }
 
 void expect_run(const locale_run &c, const std::string &catalogue_tree)
@@ -201,17 +201,17 @@ void expect_run(const locale_run &c, const std::string &catalogue_tree)
 
 void PrintTo(const catalogue_run &c, std::ostream *os)
 {
-    *os << c.name;
+    *os << c.label;
 }
 
 std::string language_run_name(const testing::TestParamInfo<language_run> &p)
 {
-    return std::get<0>(p.param) + "_" + std::get<1>(p.param).name;
+    return std::get<0>(p.param) + "_" + std::get<1>(p.param).label;
 }
 
-std::vector<std::string> languages_and_english(const std::string &po_dir)
+std::vector<std::string> languages_and_english()
 {
-    std::vector<std::string> languages = read_linguas(po_dir);
+    std::vector<std::string> languages = message_language_list();
     languages.emplace_back("en");
     return languages;
 }

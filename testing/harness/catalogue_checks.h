@@ -39,7 +39,7 @@ void expect_translations_complete(const std::string &template_path, const std::s
 // directives in order, as they appear on the screen, what the program
 // writes before it on its first line and what it appends to its last.
 struct printed_text {
-    std::string msgid;
+    std::string msgid{};
     std::vector<std::string> values = {};
     std::string before = {};
     std::string after = {};
@@ -65,12 +65,12 @@ void expect_lines_fit(const std::string &template_path, const std::string &po_di
 // A run of a built program (argv[0] names it) in the locale lang, and what
 // it must print and return.
 struct locale_run {
-    const char *name;
-    std::string lang;
-    std::vector<std::string> argv;
-    std::optional<std::string> standin;
-    std::string out, err;
-    int status;
+    const char *label = "";
+    std::string lang{};
+    std::vector<std::string> argv{};
+    std::optional<std::string> standin{};
+    std::string out{}, err{};
+    int status = 0;
     bool out_full = false; // standard output on a device that is always full
 };
 
@@ -87,11 +87,11 @@ void expect_run(const locale_run &c, const std::string &catalogue_tree);
 // own texts, so that one case stands for every language; given the empty
 // catalogue, out and err give the untranslated texts.
 struct catalogue_run {
-    const char *name;
-    std::vector<std::string> argv;
-    std::optional<std::string> standin;
-    std::function<std::string(const catalogue &)> out, err;
-    int status;
+    const char *label = "";
+    std::vector<std::string> argv{};
+    std::optional<std::string> standin{};
+    std::function<std::string(const catalogue &)> out{}, err{};
+    int status = 0;
     bool out_full = false; // standard output on a device that is always full
 };
 
@@ -102,8 +102,8 @@ void PrintTo(const catalogue_run &c, std::ostream *os);
 // to be right in English first.
 using language_run = std::tuple<std::string, catalogue_run>;
 
-// The languages of po_dir/LINGUAS, then "en".
-std::vector<std::string> languages_and_english(const std::string &po_dir);
+// The message languages, then "en".
+std::vector<std::string> languages_and_english();
 
 // The language and the case's name, for a parameterised suite of runs.
 std::string language_run_name(const testing::TestParamInfo<language_run> &p);

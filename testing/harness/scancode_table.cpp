@@ -18,9 +18,19 @@ std::string format(const char *fmt, unsigned a, unsigned b = 0)
     return buf;
 }
 
+// A keycode as the table shows it: the signed number the kernel's field
+// holds, so 0xffffffff is -1.
+std::string entry(int keycode)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, " %3d", keycode);
+    return buf;
+}
+
 answer script_answer(const key_answer &a)
 {
-    return a.ok ? answer(a.keycode) : fails(a.error);
+    // The stand-in reads an answer as the signed number the field holds.
+    return a.ok ? answer(static_cast<int>(a.keycode)) : fails(a.error);
 }
 
 } // namespace
@@ -49,9 +59,9 @@ scancode_run scancode_table(const std::vector<key_answer> &answers)
         else if (i % 8 == 0)
             r.out += i < 128 ? format("\n 0x%02x: ", i) : format("\ne0 %02x: ", i - 128);
         if (i < end) {
-            r.out += format(" %3u", i);
+            r.out += entry(static_cast<int>(i));
         } else if (answers.at(i).ok) {
-            r.out += format(" %3u", answers.at(i).keycode);
+            r.out += entry(static_cast<int>(answers.at(i).keycode));
         } else if (answers.at(i).error == EINVAL) {
             r.out += "   -";
         } else {

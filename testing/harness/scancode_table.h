@@ -14,14 +14,14 @@ namespace harness {
 
 // One KDGETKEYCODE answer: a keycode, or a refusal with an error number.
 struct key_answer {
-    bool ok;
-    int error;
-    unsigned keycode;
+    bool ok = false;
+    int error = 0;
+    unsigned keycode = 0;
 };
 
 struct scancode_run {
-    std::string out, err;
-    int status;
+    std::string out{}, err{};
+    int status = 0;
 };
 
 // What scanlist prints for a keyboard that answers scancodes 0 to 255 as

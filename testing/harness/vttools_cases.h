@@ -22,11 +22,11 @@ namespace vttools_cases {
 using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
 struct profile {
-    const char *label;   // the built program's name
-    const char *options; // the option lines of its help text
+    const char *label = "";   // the built program's name
+    const char *options = ""; // the option lines of its help text
     // A console that answers every request of a plain run, which the frame
     // cases must never reach.
-    std::string console;
+    std::string console{};
 };
 
 // Standard input is a console, so the console search ends at its first
@@ -100,11 +100,11 @@ inline harness::result run_tool(std::string_view tool, const std::vector<std::st
 
 // Options: help, version and rejected options end the run where they stand.
 struct option_case {
-    const char *label;
-    std::vector<std::string> args;
-    std::string script;
-    std::string out, err;
-    int status;
+    const char *label = "";
+    std::vector<std::string> args{};
+    std::string script{};
+    std::string out{}, err{};
+    int status = 0;
     bool searches = false; // whether the run gets as far as the console search
 };
 
@@ -125,12 +125,12 @@ inline void expect_option_case(std::string_view tool, const option_case &c)
 
 // The name under which the program was started.
 struct name_case {
-    const char *label;
-    std::string argv0;
-    std::vector<std::string> args;
-    std::string script;
-    std::string out, err;
-    int status;
+    const char *label = "";
+    std::string argv0{};
+    std::vector<std::string> args{};
+    std::string script{};
+    std::string out{}, err{};
+    int status = 0;
 };
 
 inline void expect_name_case(std::string_view tool, const name_case &c)
@@ -147,14 +147,15 @@ inline void expect_name_case(std::string_view tool, const name_case &c)
 // At exit, standard output must show that what was printed left the
 // process; standard error is never checked.
 struct stream_case {
-    const char *label;
-    std::vector<std::string> args;
-    std::string script;
-    harness::stream out, err;
-    bool ignore_sigpipe;
-    std::string expected_err; // when standard error is captured
-    int status;
-    int signal;
+    const char *label = "";
+    std::vector<std::string> args{};
+    std::string script{};
+    harness::stream out = harness::stream::of(harness::stream::capture);
+    harness::stream err = harness::stream::of(harness::stream::capture);
+    bool ignore_sigpipe = false;
+    std::string expected_err{}; // when standard error is captured
+    int status = 0;
+    int signal = 0;
 };
 
 inline void expect_stream_case(std::string_view tool, const stream_case &c)

@@ -45,9 +45,9 @@ result exchange_under(const std::string &script, options o = {})
 }
 
 struct broken_case {
-    const char *label;
-    std::string script;
-    std::string reason; // what the stand-in says, after "line N: "
+    const char *label = "";
+    std::string script{};
+    std::string reason{}; // what the stand-in says, after "line N: "
 };
 
 const std::vector<broken_case> broken_cases = {
@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, StandinRejects, testing::ValuesIn(broken_cases
 // The limits hold as many as they say: a full table, then the answer that
 // shows the script was read to its end.
 struct full_case {
-    const char *label;
-    std::string script;
+    const char *label = "";
+    std::string script{};
 };
 
 const std::vector<full_case> full_cases = {

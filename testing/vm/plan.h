@@ -48,7 +48,7 @@ inline bool unhex(const std::string &text, std::string &bytes)
 // the file systems on them; static, the image without a C library, reads
 // the ext4 disk alone.
 struct boot_plan {
-    const char *mode;
+    const char *mode = "";
     const char *modules[8];
 };
 
@@ -85,8 +85,8 @@ inline std::string info_line(const std::string &name, const std::string &text)
 }
 
 struct keycode_change {
-    unsigned scancode;
-    unsigned keycode;
+    unsigned scancode = 0;
+    unsigned keycode = 0;
 };
 
 // Each entry makes the identity prefix end at `end` when applied to the
@@ -94,9 +94,9 @@ struct keycode_change {
 // and the stretch below it is made the identity where the keyboard's table
 // is not.
 struct identity_move {
-    unsigned end;
+    unsigned end = 0;
     keycode_change changes[5];
-    unsigned count;
+    unsigned count = 0;
 };
 
 inline constexpr identity_move identity_moves[] = {

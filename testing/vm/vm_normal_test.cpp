@@ -108,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, VmScanlistMoved, testing::ValuesIn(vm_plan::ident
 // --- vtfront --------------------------------------------------------------
 
 struct scene {
-    const char *name;
-    int status;
-    const char *out, *err;
+    const char *name = "";
+    int status = 0;
+    const char *out = "", *err = "";
 };
 
 void PrintTo(const scene &s, std::ostream *os)
@@ -129,27 +129,28 @@ TEST_P(VmVtfront, Output)
 
 const scene vtfront_scenes[] = {
     // The foreground terminal, wherever the program itself runs.
-    {"vtfront_plain", 0, "1\n", ""},
-    {"vtfront_after_activate", 0, "3\n", ""},
-    {"vtfront_after_activate_C_tty1", 0, "3\n", ""},
-    {"vtfront_back_to_1", 0, "1\n", ""},
+    {.name = "vtfront_plain", .out = "1\n"},
+    {.name = "vtfront_after_activate", .out = "3\n"},
+    {.name = "vtfront_after_activate_C_tty1", .out = "3\n"},
+    {.name = "vtfront_back_to_1", .out = "1\n"},
     // Standard input on tty2 with the rest of /dev hidden: only the first
     // candidate reaches the console; without it the search finds nothing.
-    {"vtfront_stdin_vt_alone", 0, "1\n", ""},
-    {"vtfront_stdin_vt", 0, "1\n", ""},
-    {"vtfront_stdin_null_alone", 1, "",
-     "Couldn't get a file descriptor referring to the console.\n"},
+    {.name = "vtfront_stdin_vt_alone", .out = "1\n"},
+    {.name = "vtfront_stdin_vt", .out = "1\n"},
+    {.name = "vtfront_stdin_null_alone",
+     .status = 1,
+     .err = "Couldn't get a file descriptor referring to the console.\n"},
     // A terminal counts as taken only while it is open: the program's own
     // descriptor holds tty1 through /dev/tty0, or only tty5 with -C.
-    {"vtfront_next_none_open", 0, "2\n", ""},
-    {"vtfront_next_C_tty5", 0, "1\n", ""},
-    {"vtfront_next_four_open", 0, "5\n", ""},
+    {.name = "vtfront_next_none_open", .out = "2\n"},
+    {.name = "vtfront_next_C_tty5", .out = "1\n"},
+    {.name = "vtfront_next_four_open", .out = "5\n"},
     // All 63 open: the kernel answers -1 without failing, so no system text.
-    {"vtfront_next_all_open", 2, "", "vtfront: Couldn't read VTNO: \n"},
-    {"vtfront_next_all_closed", 0, "2\n", ""},
-    {"vtfront_C_vt", 0, "1\n", ""},
-    {"vtfront_C_serial", 1, "", "Couldn't open /dev/ttyS0\n"},
-    {"vtfront_C_file", 1, "", "Couldn't open /tmp/regular\n"},
+    {.name = "vtfront_next_all_open", .status = 2, .err = "vtfront: Couldn't read VTNO: \n"},
+    {.name = "vtfront_next_all_closed", .out = "2\n"},
+    {.name = "vtfront_C_vt", .out = "1\n"},
+    {.name = "vtfront_C_serial", .status = 1, .err = "Couldn't open /dev/ttyS0\n"},
+    {.name = "vtfront_C_file", .status = 1, .err = "Couldn't open /tmp/regular\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenes, VmVtfront, testing::ValuesIn(vtfront_scenes),

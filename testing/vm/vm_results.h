@@ -8,15 +8,15 @@
 namespace vm {
 
 struct run {
-    std::string status; // "exit:N" or "signal:N"
-    std::string out, err;
+    std::string status{}; // "exit:N" or "signal:N"
+    std::string out{}, err{};
 };
 
 struct boot {
-    std::string skip;    // why the boot was skipped, if it was
-    std::string problem; // why the results cannot be read, if they cannot
-    std::map<std::string, run> runs;
-    std::map<std::string, std::string> infos;
+    std::string skip{};    // why the boot was skipped, if it was
+    std::string problem{}; // why the results cannot be read, if they cannot
+    std::map<std::string, run> runs{};
+    std::map<std::string, std::string> infos{};
 };
 
 // The results of the boot written to `path`, read once per process.

@@ -44,11 +44,14 @@ TEST(VmStaticImage, HoldsNoCLibraryNorLoader)
 }
 
 struct text_case {
-    const char *label;
-    const char *option;
+    const char *label = "";
+    const char *option = "";
 };
 
-const text_case texts[] = {{"version", "--version"}, {"help", "--help"}};
+const text_case texts[] = {
+    {.label = "version", .option = "--version"},
+    {.label = "help", .option = "--help"},
+};
 
 class VmStaticTexts : public testing::TestWithParam<harness::tool_entry> {};
 
@@ -67,18 +70,21 @@ INSTANTIATE_TEST_SUITE_P(Tools, VmStaticTexts, testing::ValuesIn(harness::tools)
                          harness::tool_name);
 
 struct scene_case {
-    const char *label;
-    const char *run;   // the scene's run, with its status and both outputs
-    const char *state; // what the guest found afterwards, or null
-    const char *out;   // what the program printed, as the full boot checks it too
+    const char *label = "";
+    const char *run = "";        // the scene's run, with its status and both outputs
+    const char *state = nullptr; // what the guest found afterwards, or null
+    const char *out = nullptr;   // what the program printed, as the full boot checks it too
 };
 
 const scene_case scenes[] = {
-    {"scanlist_guest_keyboard", "scanlist_at", nullptr, nullptr},
-    {"vtfront_after_a_switch", "vtfront_after_activate", nullptr, "3\n"},
-    {"slicedrop_mbr_disk", "slicedrop_p2", "sys_after", ""},
-    {"basehop_into_a_tmpfs", "basehop_tmpfs", "basehop_after", ""},
-    {"twinmove_on_ext4", "twinmove_ext4", "twinmove_ext4_after", ""},
+    {.label = "scanlist_guest_keyboard", .run = "scanlist_at"},
+    {.label = "vtfront_after_a_switch", .run = "vtfront_after_activate", .out = "3\n"},
+    {.label = "slicedrop_mbr_disk", .run = "slicedrop_p2", .state = "sys_after", .out = ""},
+    {.label = "basehop_into_a_tmpfs", .run = "basehop_tmpfs", .state = "basehop_after", .out = ""},
+    {.label = "twinmove_on_ext4",
+     .run = "twinmove_ext4",
+     .state = "twinmove_ext4_after",
+     .out = ""},
 };
 
 class VmStaticScenes : public testing::TestWithParam<scene_case> {};

@@ -60,7 +60,6 @@ const std::vector<std::string> untranslated = {
     "\n 0x%02x: ",
     "\ne0 %02x: ",
     " %3d",
-    " %3u",
     "   -",
     "\n\n",
     "/proc/self/fd/0",
@@ -78,7 +77,7 @@ const std::vector<std::string> formats = {
     "failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE",
 };
 
-const std::vector<std::string> languages = read_linguas(PO_DIR);
+const std::vector<std::string> languages = message_language_list();
 
 TEST(TrivokTemplate, HoldsEveryTranslatableTextAndNoOther)
 {
@@ -151,31 +150,43 @@ TEST(TrivokTranslations, PrintNoLineWiderThanTheConsole)
 TEST(LineMeasure, CountsColumnsOnTheScreenAndFillsEveryKindOfDirective)
 {
     struct width_case {
-        const char *label, *line;
-        int columns;
+        const char *label = "", *line = "";
+        int columns = 0;
     } widths[] = {
-        {"Ascii", "Options:", 8},
-        {"AccentedLetters", "périphérique", 12},
-        {"NoBreakSpace", "Options\u00a0:", 9},
-        {"QuotesAndGuillemets", "„a“ «\u00a0b\u00a0»", 9},
-        {"WideCharacters", "\u65e5\u672c\u8a9e", 6},
-        {"CombiningMark", "e\u0301", 1},
-        {"Tab", "a\tb", -1},
-        {"BrokenSequence", "\xc3(", -1},
+        {.label = "ascii", .line = "Options:", .columns = 8},
+        {.label = "accented_letters", .line = "périphérique", .columns = 12},
+        {.label = "no_break_space", .line = "Options\u00a0:", .columns = 9},
+        {.label = "quotes_and_guillemets", .line = "„a“ «\u00a0b\u00a0»", .columns = 9},
+        {.label = "wide_characters", .line = "\u65e5\u672c\u8a9e", .columns = 6},
+        {.label = "combining_mark", .line = "e\u0301", .columns = 1},
+        {.label = "tab", .line = "a\tb", .columns = -1},
+        {.label = "broken_sequence", .line = "\xc3(", .columns = -1},
     };
     for (const auto &c : widths)
         EXPECT_EQ(display_width(c.line), c.columns) << c.label;
 
     struct fill_case {
-        const char *label, *translation;
-        std::vector<std::string> values;
-        const char *filled;
+        const char *label = "", *translation = "";
+        std::vector<std::string> values{};
+        const char *filled = "";
     } fills[] = {
-        {"InOrder", "%s aus %s", {"vtfront", "trivok 2.7.1"}, "vtfront aus trivok 2.7.1"},
-        {"FlagsAndWidth", "1-%d (0x01-0x%02x)", {"87", "57"}, "1-87 (0x01-0x57)"},
-        {"Numbered", "%2$s ... %1$s", {"first", "second"}, "second ... first"},
-        {"NumberedWithFlags", "%2$02x/%1$d", {"87", "57"}, "57/87"},
-        {"Percent", "100%% %s", {"done"}, "100% done"},
+        {.label = "in_order",
+         .translation = "%s aus %s",
+         .values = {"vtfront", "trivok 2.7.1"},
+         .filled = "vtfront aus trivok 2.7.1"},
+        {.label = "flags_and_width",
+         .translation = "1-%d (0x01-0x%02x)",
+         .values = {"87", "57"},
+         .filled = "1-87 (0x01-0x57)"},
+        {.label = "numbered",
+         .translation = "%2$s ... %1$s",
+         .values = {"first", "second"},
+         .filled = "second ... first"},
+        {.label = "numbered_with_flags",
+         .translation = "%2$02x/%1$d",
+         .values = {"87", "57"},
+         .filled = "57/87"},
+        {.label = "percent", .translation = "100%% %s", .values = {"done"}, .filled = "100% done"},
     };
     for (const auto &c : fills) {
         catalogue texts{{{"format", c.translation}}};
@@ -251,148 +262,176 @@ const std::string no_space = error_text(ENOSPC);
 
 const locale_run run_cases[] = {
     // German
-    {"GermanVtfrontHelp", german, {"vtfront", "-h"}, {}, "", vtfront_help_de, 0},
-    {"GermanScanlistHelp", german, {"scanlist", "--help"}, {}, "", scanlist_help_de, 0},
-    {"GermanVtfrontVersion", german, {"vtfront", "-V"}, {}, "vtfront aus trivok 2.7.1\n", "", 0},
-    {"GermanScanlistVersion", german, {"scanlist", "-V"}, {}, "scanlist aus trivok 2.7.1\n", "", 0},
-    {"GermanRejectedOption",
-     german,
-     {"vtfront", "-x"},
-     {},
-     "",
-     "vtfront: invalid option -- 'x'\n" + vtfront_help_de,
-     64},
-    {"GermanNamedConsoleMissing",
-     german,
-     {"vtfront", "-C", "/dev/nothing"},
-     "",
-     "",
-     "/dev/nothing konnte nicht geöffnet werden\n",
-     1},
-    {"GermanNoConsole",
-     german,
-     {"scanlist"},
-     "",
-     "",
-     "Kein Dateideskriptor gefunden, der auf die Konsole verweist.\n",
-     1},
-    {"GermanNextFreeUnreadable",
-     german,
-     {"vtfront", "-n"},
-     console + "openqry=EBUSY",
-     "",
-     "vtfront: VT-Nummer konnte nicht gelesen werden : " + error_text(EBUSY) + "\n",
-     2},
-    {"GermanTerminalStateLiteral",
-     german,
-     {"vtfront"},
-     console + "vtstate=EIO",
-     "",
-     "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
-     1},
-    {"GermanSerialWord", german, {"vtfront"}, console + "serial=0", "serial\n", "", 0},
-    {"GermanKeycodeFailure",
-     german,
-     {"scanlist"},
-     console + "keycode=identity sc0=EINVAL sc90=EIO",
-     "Einfache Scancodes xx (hex) und ihre Tastencodes (dez)\n"
-     "0 ergibt einen Fehler; bei 1-88 (0x01-0x58) sind Tastencode und Scancode gleich\n"
-     "\n 0x58:   88  89",
-     "scanlist: Scancode 0x5a: ioctl KDGETKEYCODE fehlgeschlagen: " + error_text(EIO) + "\n",
-     1},
-    {"GermanWriteError",
-     german,
-     {"vtfront", "-V"},
-     {},
-     "",
-     "vtfront: Schreibfehler: " + no_space + "\n",
-     1,
-     true},
+    {.label = "german_vtfront_help",
+     .lang = german,
+     .argv = {"vtfront", "-h"},
+     .err = vtfront_help_de},
+    {.label = "german_scanlist_help",
+     .lang = german,
+     .argv = {"scanlist", "--help"},
+     .err = scanlist_help_de},
+    {.label = "german_vtfront_version",
+     .lang = german,
+     .argv = {"vtfront", "-V"},
+     .out = "vtfront aus trivok 2.7.1\n"},
+    {.label = "german_scanlist_version",
+     .lang = german,
+     .argv = {"scanlist", "-V"},
+     .out = "scanlist aus trivok 2.7.1\n"},
+    {.label = "german_rejected_option",
+     .lang = german,
+     .argv = {"vtfront", "-x"},
+     .err = "vtfront: invalid option -- 'x'\n" + vtfront_help_de,
+     .status = 64},
+    {.label = "german_named_console_missing",
+     .lang = german,
+     .argv = {"vtfront", "-C", "/dev/nothing"},
+     .standin = "",
+     .err = "/dev/nothing konnte nicht geöffnet werden\n",
+     .status = 1},
+    {.label = "german_no_console",
+     .lang = german,
+     .argv = {"scanlist"},
+     .standin = "",
+     .err = "Kein Dateideskriptor gefunden, der auf die Konsole verweist.\n",
+     .status = 1},
+    {.label = "german_next_free_unreadable",
+     .lang = german,
+     .argv = {"vtfront", "-n"},
+     .standin = console + "openqry=EBUSY",
+     .err = "vtfront: VT-Nummer konnte nicht gelesen werden : " + error_text(EBUSY) + "\n",
+     .status = 2},
+    {.label = "german_terminal_state_literal",
+     .lang = german,
+     .argv = {"vtfront"},
+     .standin = console + "vtstate=EIO",
+     .err = "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
+     .status = 1},
+    {.label = "german_serial_word",
+     .lang = german,
+     .argv = {"vtfront"},
+     .standin = console + "serial=0",
+     .out = "serial\n"},
+    {.label = "german_keycode_failure",
+     .lang = german,
+     .argv = {"scanlist"},
+     .standin = console + "keycode=identity sc0=EINVAL sc90=EIO",
+     .out = "Einfache Scancodes xx (hex) und ihre Tastencodes (dez)\n"
+            "0 ergibt einen Fehler; bei 1-88 (0x01-0x58) sind Tastencode und Scancode gleich\n"
+            "\n 0x58:   88  89",
+     .err = "scanlist: Scancode 0x5a: ioctl KDGETKEYCODE fehlgeschlagen: " + error_text(EIO) + "\n",
+     .status = 1},
+    {.label = "german_write_error",
+     .lang = german,
+     .argv = {"vtfront", "-V"},
+     .err = "vtfront: Schreibfehler: " + no_space + "\n",
+     .status = 1,
+     .out_full = true},
     // French
-    {"FrenchVtfrontHelp", french, {"vtfront", "--help"}, {}, "", vtfront_help_fr, 0},
-    {"FrenchScanlistHelp", french, {"scanlist", "-h"}, {}, "", scanlist_help_fr, 0},
-    {"FrenchVtfrontVersion",
-     french,
-     {"vtfront", "--version"},
-     {},
-     "vtfront de trivok 2.7.1\n",
-     "",
-     0},
-    {"FrenchScanlistVersion", french, {"scanlist", "-V"}, {}, "scanlist de trivok 2.7.1\n", "", 0},
-    {"FrenchNamedConsoleMissing",
-     french,
-     {"vtfront", "--console=/dev/nothing"},
-     "",
-     "",
-     "Impossible d'ouvrir /dev/nothing\n",
-     1},
-    {"FrenchNoConsole",
-     french,
-     {"vtfront"},
-     "",
-     "",
-     "Impossible d'obtenir un descripteur de fichier désignant la console.\n",
-     1},
-    {"FrenchNextFreeUnreadable",
-     french,
-     {"vtfront", "-n"},
-     console + "openqry=EBUSY",
-     "",
-     "vtfront: Impossible de lire le numéro du VT libre : " + error_text(EBUSY) + "\n",
-     2},
-    {"FrenchTerminalStateLiteral",
-     french,
-     {"vtfront"},
-     console + "vtstate=EIO",
-     "",
-     "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
-     1},
-    {"FrenchSerialWord", french, {"vtfront"}, console + "serial=0", "serial\n", "", 0},
-    {"FrenchKeycodeFailure",
-     french,
-     {"scanlist"},
-     console + "keycode=identity sc0=EINVAL sc90=EIO",
-     "Scancodes simples xx (hex) et leurs codes de touche (déc)\n"
-     "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), le code de touche vaut le scancode\n"
-     "\n 0x58:   88  89",
-     "scanlist: scancode 0x5a\u00a0: échec de l'ioctl KDGETKEYCODE: " + error_text(EIO) + "\n",
-     1},
-    {"FrenchWriteError",
-     french,
-     {"scanlist", "-V"},
-     {},
-     "",
-     "scanlist: erreur d'écriture: " + no_space + "\n",
-     1,
-     true},
+    {.label = "french_vtfront_help",
+     .lang = french,
+     .argv = {"vtfront", "--help"},
+     .err = vtfront_help_fr},
+    {.label = "french_scanlist_help",
+     .lang = french,
+     .argv = {"scanlist", "-h"},
+     .err = scanlist_help_fr},
+    {.label = "french_vtfront_version",
+     .lang = french,
+     .argv = {"vtfront", "--version"},
+     .out = "vtfront de trivok 2.7.1\n"},
+    {.label = "french_scanlist_version",
+     .lang = french,
+     .argv = {"scanlist", "-V"},
+     .out = "scanlist de trivok 2.7.1\n"},
+    {.label = "french_named_console_missing",
+     .lang = french,
+     .argv = {"vtfront", "--console=/dev/nothing"},
+     .standin = "",
+     .err = "Impossible d'ouvrir /dev/nothing\n",
+     .status = 1},
+    {.label = "french_no_console",
+     .lang = french,
+     .argv = {"vtfront"},
+     .standin = "",
+     .err = "Impossible d'obtenir un descripteur de fichier désignant la console.\n",
+     .status = 1},
+    {.label = "french_next_free_unreadable",
+     .lang = french,
+     .argv = {"vtfront", "-n"},
+     .standin = console + "openqry=EBUSY",
+     .err = "vtfront: Impossible de lire le numéro du VT libre : " + error_text(EBUSY) + "\n",
+     .status = 2},
+    {.label = "french_terminal_state_literal",
+     .lang = french,
+     .argv = {"vtfront"},
+     .standin = console + "vtstate=EIO",
+     .err = "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
+     .status = 1},
+    {.label = "french_serial_word",
+     .lang = french,
+     .argv = {"vtfront"},
+     .standin = console + "serial=0",
+     .out = "serial\n"},
+    {.label = "french_keycode_failure",
+     .lang = french,
+     .argv = {"scanlist"},
+     .standin = console + "keycode=identity sc0=EINVAL sc90=EIO",
+     .out = "Scancodes simples xx (hex) et leurs codes de touche (déc)\n"
+            "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), le code de touche vaut le scancode\n"
+            "\n 0x58:   88  89",
+     .err =
+         "scanlist: scancode 0x5a\u00a0: échec de l'ioctl KDGETKEYCODE: " + error_text(EIO) + "\n",
+     .status = 1},
+    {.label = "french_write_error",
+     .lang = french,
+     .argv = {"scanlist", "-V"},
+     .err = "scanlist: erreur d'écriture: " + no_space + "\n",
+     .status = 1,
+     .out_full = true},
     // A locale without a catalogue, and a locale that does not exist.
-    {"DutchVtfrontHelp", dutch, {"vtfront", "-h"}, {}, "", vtfront_help_en, 0},
-    {"DutchScanlistHelp", dutch, {"scanlist", "-h"}, {}, "", scanlist_help_en, 0},
-    {"DutchVersion", dutch, {"vtfront", "-V"}, {}, "vtfront from trivok 2.7.1\n", "", 0},
-    {"DutchNoConsole",
-     dutch,
-     {"vtfront"},
-     "",
-     "",
-     "Couldn't get a file descriptor referring to the console.\n",
-     1},
-    {"BogusVtfrontHelp", bogus, {"vtfront", "-h"}, {}, "", vtfront_help_en, 0},
-    {"BogusScanlistHelp", bogus, {"scanlist", "-h"}, {}, "", scanlist_help_en, 0},
-    {"BogusVersion", bogus, {"scanlist", "-V"}, {}, "scanlist from trivok 2.7.1\n", "", 0},
-    {"BogusNamedConsoleMissing",
-     bogus,
-     {"vtfront", "-C", "/dev/nothing"},
-     "",
-     "",
-     "Couldn't open /dev/nothing\n",
-     1},
-    {"BogusNextFreeUnreadable",
-     bogus,
-     {"vtfront", "-n"},
-     console + "openqry=EBUSY",
-     "",
-     "vtfront: Couldn't read VTNO: : " + error_text(EBUSY) + "\n",
-     2},
+    {.label = "dutch_vtfront_help",
+     .lang = dutch,
+     .argv = {"vtfront", "-h"},
+     .err = vtfront_help_en},
+    {.label = "dutch_scanlist_help",
+     .lang = dutch,
+     .argv = {"scanlist", "-h"},
+     .err = scanlist_help_en},
+    {.label = "dutch_version",
+     .lang = dutch,
+     .argv = {"vtfront", "-V"},
+     .out = "vtfront from trivok 2.7.1\n"},
+    {.label = "dutch_no_console",
+     .lang = dutch,
+     .argv = {"vtfront"},
+     .standin = "",
+     .err = "Couldn't get a file descriptor referring to the console.\n",
+     .status = 1},
+    {.label = "bogus_vtfront_help",
+     .lang = bogus,
+     .argv = {"vtfront", "-h"},
+     .err = vtfront_help_en},
+    {.label = "bogus_scanlist_help",
+     .lang = bogus,
+     .argv = {"scanlist", "-h"},
+     .err = scanlist_help_en},
+    {.label = "bogus_version",
+     .lang = bogus,
+     .argv = {"scanlist", "-V"},
+     .out = "scanlist from trivok 2.7.1\n"},
+    {.label = "bogus_named_console_missing",
+     .lang = bogus,
+     .argv = {"vtfront", "-C", "/dev/nothing"},
+     .standin = "",
+     .err = "Couldn't open /dev/nothing\n",
+     .status = 1},
+    {.label = "bogus_next_free_unreadable",
+     .lang = bogus,
+     .argv = {"vtfront", "-n"},
+     .standin = console + "openqry=EBUSY",
+     .err = "vtfront: Couldn't read VTNO: : " + error_text(EBUSY) + "\n",
+     .status = 2},
 };
 
 class InLocale : public catalogue_test {
@@ -441,45 +480,50 @@ std::string nothing(const catalogue &)
 }
 
 const catalogue_run every_language_cases[] = {
-    {"VtfrontHelp", {"vtfront", "-h"}, {}, nothing, vtfront_help, 0},
-    {"ScanlistHelp", {"scanlist", "--help"}, {}, nothing, scanlist_help, 0},
-    {"Version",
-     {"scanlist", "-V"},
-     {},
-     [](const catalogue &t) {
-         return t("%s from %s\n", {"scanlist", "trivok 2.7.1"});
-     },
-     nothing,
-     0},
-    {"NextFreeUnreadable",
-     {"vtfront", "-n"},
-     console + "openqry=EBUSY",
-     nothing,
-     [](const catalogue &t) {
-         return "vtfront: " + t("Couldn't read VTNO: ") + ": " + error_text(EBUSY) + "\n";
-     },
-     2},
-    {"KeycodeFailure",
-     {"scanlist"},
-     console + "keycode=identity sc0=EINVAL sc90=EIO",
-     [](const catalogue &t) {
-         return t("Plain scancodes xx (hex) versus keycodes (dec)\n") +
-                t("0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n") +
-                "\n 0x58:   88  89";
-     },
-     [](const catalogue &t) {
-         return "scanlist: " +
-                t("failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE", {"5a"}) + ": " +
-                error_text(EIO) + "\n";
-     },
-     1},
-    {"WriteError",
-     {"vtfront", "-V"},
-     {},
-     nothing,
-     [](const catalogue &t) { return "vtfront: " + t("write error") + ": " + no_space + "\n"; },
-     1,
-     true},
+    {.label = "vtfront_help", .argv = {"vtfront", "-h"}, .out = nothing, .err = vtfront_help},
+    {.label = "scanlist_help",
+     .argv = {"scanlist", "--help"},
+     .out = nothing,
+     .err = scanlist_help},
+    {.label = "version",
+     .argv = {"scanlist", "-V"},
+     .out =
+         [](const catalogue &t) {
+             return t("%s from %s\n", {"scanlist", "trivok 2.7.1"});
+         },
+     .err = nothing},
+    {.label = "next_free_unreadable",
+     .argv = {"vtfront", "-n"},
+     .standin = console + "openqry=EBUSY",
+     .out = nothing,
+     .err =
+         [](const catalogue &t) {
+             return "vtfront: " + t("Couldn't read VTNO: ") + ": " + error_text(EBUSY) + "\n";
+         },
+     .status = 2},
+    {.label = "keycode_failure",
+     .argv = {"scanlist"},
+     .standin = console + "keycode=identity sc0=EINVAL sc90=EIO",
+     .out =
+         [](const catalogue &t) {
+             return t("Plain scancodes xx (hex) versus keycodes (dec)\n") +
+                    t("0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n") +
+                    "\n 0x58:   88  89";
+         },
+     .err =
+         [](const catalogue &t) {
+             return "scanlist: " +
+                    t("failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE", {"5a"}) +
+                    ": " + error_text(EIO) + "\n";
+         },
+     .status = 1},
+    {.label = "write_error",
+     .argv = {"vtfront", "-V"},
+     .out = nothing,
+     .err =
+         [](const catalogue &t) { return "vtfront: " + t("write error") + ": " + no_space + "\n"; },
+     .status = 1,
+     .out_full = true},
 };
 
 class TrivokInEveryLanguage : public language_runs {};
@@ -490,7 +534,7 @@ TEST_P(TrivokInEveryLanguage, PrintsTheTextsOfItsCatalogue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, TrivokInEveryLanguage,
-                         testing::Combine(testing::ValuesIn(languages_and_english(PO_DIR)),
+                         testing::Combine(testing::ValuesIn(languages_and_english()),
                                           testing::ValuesIn(every_language_cases)),
                          language_run_name);
 
@@ -532,8 +576,8 @@ TEST_F(InLocale, TranslatedDescriptionsDoNotMoveTheHelpColumn)
 TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
 {
     struct header_case {
-        const char *script; // what the keyboard answers
-        std::vector<std::pair<std::string, std::string>> de, fr;
+        const char *script = ""; // what the keyboard answers
+        std::vector<std::pair<std::string, std::string>> de{}, fr{};
     };
     const std::string title = "Plain scancodes xx (hex) versus keycodes (dec)\n";
     const std::string escaped = "Escaped scancodes e0 xx (hex)\n";
@@ -546,33 +590,35 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
     const std::pair<std::string, std::string> escaped_fr = {escaped,
                                                             "Scancodes étendus e0 xx (hex)\n"};
     const header_case cases[] = {
-        {"keycode=identity sc0=EINVAL sc95=EINVAL",
-         {title_de,
-          {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
-           "0 ergibt einen Fehler; bei 1-88 (0x01-0x58) sind Tastencode und Scancode gleich\n"},
-          escaped_de},
-         {title_fr,
-          {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
-           "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), le code de touche vaut le scancode\n"},
-          escaped_fr}},
-        {"keycode=identity sc10=EINVAL",
-         {title_de,
-          {"for 1-9 (0x01-0x09) scancode equals keycode\n",
-           "bei 1-9 (0x01-0x09) sind Tastencode und Scancode gleich\n"},
-          escaped_de},
-         {title_fr,
-          {"for 1-9 (0x01-0x09) scancode equals keycode\n",
-           "pour 1-9 (0x01-0x09), le code de touche vaut le scancode\n"},
-          escaped_fr}},
-        {"keycode=identity sc88=7",
-         {title_de,
-          {"for 1-87 (0x01-0x57) scancode equals keycode\n",
-           "bei 1-87 (0x01-0x57) sind Tastencode und Scancode gleich\n"},
-          escaped_de},
-         {title_fr,
-          {"for 1-87 (0x01-0x57) scancode equals keycode\n",
-           "pour 1-87 (0x01-0x57), le code de touche vaut le scancode\n"},
-          escaped_fr}},
+        {.script = "keycode=identity sc0=EINVAL sc95=EINVAL",
+         .de =
+             {title_de,
+              {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
+               "0 ergibt einen Fehler; bei 1-88 (0x01-0x58) sind Tastencode und Scancode gleich\n"},
+              escaped_de},
+         .fr = {title_fr,
+                {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
+                 "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), le code de touche vaut le "
+                 "scancode\n"},
+                escaped_fr}},
+        {.script = "keycode=identity sc10=EINVAL",
+         .de = {title_de,
+                {"for 1-9 (0x01-0x09) scancode equals keycode\n",
+                 "bei 1-9 (0x01-0x09) sind Tastencode und Scancode gleich\n"},
+                escaped_de},
+         .fr = {title_fr,
+                {"for 1-9 (0x01-0x09) scancode equals keycode\n",
+                 "pour 1-9 (0x01-0x09), le code de touche vaut le scancode\n"},
+                escaped_fr}},
+        {.script = "keycode=identity sc88=7",
+         .de = {title_de,
+                {"for 1-87 (0x01-0x57) scancode equals keycode\n",
+                 "bei 1-87 (0x01-0x57) sind Tastencode und Scancode gleich\n"},
+                escaped_de},
+         .fr = {title_fr,
+                {"for 1-87 (0x01-0x57) scancode equals keycode\n",
+                 "pour 1-87 (0x01-0x57), le code de touche vaut le scancode\n"},
+                escaped_fr}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
@@ -605,15 +651,17 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeaderInEveryLanguage)
         "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n";
     const std::string identity_to = "for 1-%d (0x01-0x%02x) scancode equals keycode\n";
     struct header_case {
-        const char *script; // what the keyboard answers
-        std::function<std::string(const catalogue &)> second_line;
+        const char *script = ""; // what the keyboard answers
+        std::function<std::string(const catalogue &)> second_line{};
     };
     const header_case cases[] = {
-        {"keycode=identity sc0=EINVAL", [&](const catalogue &t) { return t(zero_refused); }},
-        {"keycode=identity sc10=EINVAL",
-         [&](const catalogue &t) {
-             return t(identity_to, {"9", "09"});
-         }},
+        {.script = "keycode=identity sc0=EINVAL",
+         .second_line = [&](const catalogue &t) { return t(zero_refused); }},
+        {.script = "keycode=identity sc10=EINVAL",
+         .second_line =
+             [&](const catalogue &t) {
+                 return t(identity_to, {"9", "09"});
+             }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);

@@ -72,10 +72,11 @@ void print_table(int fd, kbkeycode &record, unsigned identity_end)
                 printf("\ne0 %02x: ", i - escaped_base);
         }
 
+        // A keycode is shown as the signed number the kernel's field holds.
         if (i < identity_end)
-            printf(" %3u", i);
+            printf(" %3d", static_cast<int>(i));
         else if (ask_keycode(fd, record, i) == 0)
-            printf(" %3u", record.keycode);
+            printf(" %3d", static_cast<int>(record.keycode));
         else if (errno == EINVAL)
             fputs("   -", stdout);
         else

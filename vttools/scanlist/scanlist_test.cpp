@@ -98,11 +98,11 @@ const std::string example_table = "Plain scancodes xx (hex) versus keycodes (dec
 // Tables written out in full: scanlist prints them, and the test-side
 // renderer must render them alike before it serves the other cases.
 struct literal_case {
-    const char *label;
-    keyboard keys;
-    std::string out, err;
-    int status;
-    std::vector<unsigned> asked;
+    const char *label = "";
+    keyboard keys{};
+    std::string out{}, err{};
+    int status = 0;
+    std::vector<unsigned> asked{};
 };
 
 const std::vector<literal_case> literal_cases = {
@@ -111,8 +111,6 @@ const std::vector<literal_case> literal_cases = {
     {.label = "worked_example",
      .keys = example_keyboard,
      .out = example_table,
-     .err = "",
-     .status = 0,
      .asked = join({{0}, span(89, 255)})},
     {.label = "failure_within_a_row",
      .keys = keyboard::identity().refuse(0, EINVAL).refuse(100, EIO),
@@ -141,6 +139,16 @@ const std::vector<literal_case> literal_cases = {
      .err = failed_at("0x80", "Input/output error"),
      .status = 1,
      .asked = join({{0}, span(89, 128)})},
+    // The keycode field read as a signed number, as the table prints it.
+    {.label = "keycode_all_ones_as_minus_one",
+     .keys = keyboard::identity().refuse(0, EINVAL).map(89, 0xffffffff).refuse(90, EIO),
+     .out = "Plain scancodes xx (hex) versus keycodes (dec)\n"
+            "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
+            "\n"
+            " 0x58:   88  -1",
+     .err = failed_at("0x5a", "Input/output error"),
+     .status = 1,
+     .asked = join({{0}, span(89, 90)})},
 };
 
 class ScanlistLiteral : public ::testing::TestWithParam<literal_case> {};
@@ -165,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ScanlistLiteral, ::testing::ValuesIn(literal_cas
 // The identity probe and the table walk.
 
 struct table_case {
-    const char *label;
-    keyboard keys;
-    std::vector<unsigned> asked;
+    const char *label = "";
+    keyboard keys{};
+    std::vector<unsigned> asked{};
 };
 
 class ScanlistTable : public ::testing::TestWithParam<table_case> {};
@@ -237,44 +245,24 @@ TEST_P(ScanlistOptions, EndsAsExpected)
 }
 
 const std::vector<option_case> option_cases = {
-    {.label = "long_help_prefix",
-     .args = {"--h"},
-     .script = identity,
-     .out = "",
-     .err = help,
-     .status = 0},
-    {.label = "long_version_prefix",
-     .args = {"--v"},
-     .script = identity,
-     .out = version,
-     .err = "",
-     .status = 0},
+    {.label = "long_help_prefix", .args = {"--h"}, .script = identity, .err = help},
+    {.label = "long_version_prefix", .args = {"--v"}, .script = identity, .out = version},
     {.label = "console_option_not_taken",
      .args = {"-C", "/dev/tty0"},
      .script = identity,
-     .out = "",
      .err = "scanlist: invalid option -- 'C'\n" + help,
      .status = 64},
     {.label = "help_with_argument",
      .args = {"--help=all"},
      .script = identity,
-     .out = "",
      .err = "scanlist: option '--help' doesn't allow an argument\n" + help,
      .status = 64},
     {.label = "operands_ignored",
      .args = {"foo", "bar"},
      .script = identity,
      .out = plain_table,
-     .err = "",
-     .status = 0,
      .searches = true},
-    {.label = "no_console",
-     .args = {},
-     .script = "",
-     .out = "",
-     .err = no_console,
-     .status = 1,
-     .searches = true},
+    {.label = "no_console", .err = no_console, .status = 1, .searches = true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanlistOptions, ::testing::ValuesIn(option_cases), case_name);
@@ -294,27 +282,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 .argv0 = "keys",
                                 .args = {"-h"},
                                 .script = identity,
-                                .out = "",
-                                .err = help_text("scanlist", "keys"),
-                                .status = 0},
+                                .err = help_text("scanlist", "keys")},
                       name_case{.label = "version",
                                 .argv0 = "keys",
                                 .args = {"-V"},
                                 .script = identity,
-                                .out = "keys from trivok 2.7.1\n",
-                                .err = "",
-                                .status = 0},
+                                .out = "keys from trivok 2.7.1\n"},
                       name_case{.label = "rejected",
                                 .argv0 = "keys",
                                 .args = {"-x"},
                                 .script = identity,
-                                .out = "",
                                 .err = "keys: invalid option -- 'x'\n" +
                                        help_text("scanlist", "keys"),
                                 .status = 64},
                       name_case{.label = "walk_failure",
                                 .argv0 = "keys",
-                                .args = {},
                                 .script = keyboard::refusing(ENODEV).script(),
                                 .out = title + full_prefix + "\n 0x58:   88",
                                 .err = "keys: failed to get keycode for scancode 0x59: ioctl "
@@ -336,50 +318,25 @@ const std::string eio_at_100 = keyboard::identity().refuse(0, EINVAL).refuse(100
 
 const std::vector<stream_case> stream_cases = {
     {.label = "table_to_full",
-     .args = {},
      .script = identity,
      .out = full,
-     .err = captured,
-     .ignore_sigpipe = false,
      .expected_err = write_error,
-     .status = 1,
-     .signal = 0},
+     .status = 1},
     {.label = "failure_with_full_output",
-     .args = {},
      .script = eio_at_100,
      .out = full,
-     .err = captured,
-     .ignore_sigpipe = false,
      .expected_err = failed_at("0x64", "Input/output error") + write_error,
-     .status = 1,
-     .signal = 0},
+     .status = 1},
     {.label = "table_to_broken_pipe_ignored",
-     .args = {},
      .script = identity,
      .out = broken,
-     .err = captured,
-     .ignore_sigpipe = true,
-     .expected_err = "",
-     .status = 0,
-     .signal = 0},
+     .ignore_sigpipe = true},
     {.label = "table_to_broken_pipe",
-     .args = {},
      .script = identity,
      .out = broken,
-     .err = captured,
-     .ignore_sigpipe = false,
-     .expected_err = "",
      .status = -1,
      .signal = SIGPIPE},
-    {.label = "failure_to_full_error",
-     .args = {},
-     .script = eio_at_100,
-     .out = captured,
-     .err = full,
-     .ignore_sigpipe = false,
-     .expected_err = "",
-     .status = 1,
-     .signal = 0},
+    {.label = "failure_to_full_error", .script = eio_at_100, .err = full, .status = 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanlistStreams, ::testing::ValuesIn(stream_cases), case_name);

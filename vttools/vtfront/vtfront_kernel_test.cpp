@@ -57,14 +57,14 @@ class RealConsole : public ::testing::Test {
 
 // The foreground terminal, however the console is found.
 struct foreground_case {
-    const char *label;
-    std::vector<std::string> args;
-    bool console_on_stdin;
+    const char *label = "";
+    std::vector<std::string> args{};
+    bool console_on_stdin = false;
 };
 
 const std::vector<foreground_case> foreground_cases = {
-    {.label = "searched", .args = {}, .console_on_stdin = false},
-    {.label = "on_standard_input", .args = {}, .console_on_stdin = true},
+    {.label = "searched", .console_on_stdin = false},
+    {.label = "on_standard_input", .console_on_stdin = true},
     {.label = "named", .args = {"-C", "/dev/tty0"}, .console_on_stdin = false},
 };
 
