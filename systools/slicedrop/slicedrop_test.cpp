@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <linux/blkpg.h>
+#include <stdio.h>
 
 using namespace harness;
 
@@ -27,12 +29,21 @@ const std::string try_help = "Try 'slicedrop --help' for more information.\n";
 const std::string disk = script().path("/dev/sdz").opens("r").blkpg(0).text();
 const std::string opened = "open \"/dev/sdz\" O_RDONLY|0x800 = 3";
 
-// The request as the stand-in logs it: the 12 bytes of op, flags and
-// datalen, then the partition record up to its closing alignment gap.
+// The request as the stand-in logs it: op, flags and datalen, then the
+// partition record without its closing alignment gap, each field as a
+// little-endian machine stores it. datalen is the record's size as the
+// program's machine lays it out (148 on i386, 152 elsewhere).
 std::string removal(const std::string &pno_bytes, const std::string &answer = "0")
 {
-    return "ioctl 3 BLKPG arg=020000000000000098000000 data=" + std::string(32, '0') + pno_bytes +
-           std::string(256, '0') + " = " + answer;
+    size_t datalen = record_size("blkpg_partition", sizeof(blkpg_partition));
+    std::string length;
+    for (int byte = 0; byte < 4; byte++) {
+        char digits[3];
+        snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(datalen >> 8 * byte & 0xff));
+        length += digits;
+    }
+    return "ioctl 3 BLKPG arg=0200000000000000" + length + " data=" + std::string(32, '0') +
+           pno_bytes + std::string(256, '0') + " = " + answer;
 }
 
 struct usage_case {

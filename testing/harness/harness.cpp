@@ -77,6 +77,48 @@ const programs_under_test &under_test()
     return list;
 }
 
+// Where this kernel cannot run the programs under test itself (the i386
+// programs on a 64-bit kernel built without its 32-bit layer) nothing
+// can be tested: every case is skipped, saying why.
+class programs_run_here : public testing::Environment {
+  public:
+    void SetUp() override
+    {
+        const auto &list = under_test();
+        auto program = list.paths.find("twinmove");
+        if (program == list.paths.end() || !list.emulator.empty())
+            return;
+        int report[2];
+        if (pipe2(report, O_CLOEXEC) != 0)
+            return;
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            const char *argv[] = {program->second.c_str(), "--version", nullptr};
+            execv(argv[0], const_cast<char *const *>(argv));
+            int error = errno;
+            ssize_t ignored = ::write(report[1], &error, sizeof error);
+            (void)ignored;
+            _exit(127);
+        }
+        ::close(report[1]);
+        int error = 0;
+        ssize_t n = ::read(report[0], &error, sizeof error);
+        ::close(report[0]);
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+        if (n == sizeof error && error == ENOEXEC)
+            GTEST_SKIP() << "this kernel does not run " << program->second
+                         << " (a 32-bit program on a kernel without 32-bit support)";
+    }
+};
+
+[[maybe_unused]] testing::Environment *const programs_checked =
+    testing::AddGlobalTestEnvironment(new programs_run_here);
+
 } // namespace
 
 size_t record_size(std::string_view type, size_t here)

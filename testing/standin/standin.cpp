@@ -464,8 +464,8 @@ int flags_as_logged(int flags)
     static constexpr struct {
         int here, logged;
     } numbering[] = {
-        {O_CREAT, 0x40},     {O_EXCL, 0x80},          {O_NOCTTY, 0x100},
-        {O_TRUNC, 0x200},    {O_APPEND, 0x400},       {O_NONBLOCK, 0x800},
+        {O_CREAT, 0x40},        {O_EXCL, 0x80},        {O_NOCTTY, 0x100},
+        {O_TRUNC, 0x200},       {O_APPEND, 0x400},     {O_NONBLOCK, 0x800},
         {O_DIRECTORY, 0x10000}, {O_NOFOLLOW, 0x20000}, {O_CLOEXEC, 0x80000},
     };
     int rest = flags & ~O_ACCMODE, logged = 0;
