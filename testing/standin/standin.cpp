@@ -9,7 +9,7 @@
 //   path PATH attr=value...   a device path the program may open
 //   fd N attr=value...        one of the process's own descriptors
 //   pivot_root 0|ERRNO        answer of the root-pivot call (default 0)
-//   renameat2 0|ERRNO         answer of renameat2 (default 0)
+//   renameat2 0|ERRNO         answer of the renameat2 call (default 0)
 //   dup N ERRNO               dup of descriptor N fails (logged only then)
 //   close_copy N ERRNO        dup of descriptor N succeeds, and closing
 //                             that copy fails (after closing it)
@@ -694,9 +694,23 @@ long syscall(long number, ...)
     load_script();
     va_list args;
     va_start(args, number);
+    if (number == SYS_renameat2) {
+        int olddirfd = va_arg(args, int);
+        const auto *oldpath = va_arg(args, const char *);
+        int newdirfd = va_arg(args, int);
+        const auto *newpath = va_arg(args, const char *);
+        unsigned flags = va_arg(args, unsigned);
+        va_end(args);
+        char words[1024];
+        snprintf(words, sizeof words, "renameat2 %d \"%s\" %d \"%s\" %u", olddirfd, oldpath,
+                 newdirfd, newpath, flags);
+        if (rename_answer.value == unset)
+            return finish(words, reply_error(rename_answer));
+        return finish(words, rename_answer.value);
+    }
     if (number != SYS_pivot_root) {
         // Unknown calls take six arguments, as the C library's wrapper
-        // reads them; the tools make no call but the root pivot.
+        // reads them; the tools make no call but these two.
         long a[6];
         for (long &v : a)
             v = va_arg(args, long);
@@ -731,18 +745,6 @@ int dup(int fd)
     if (copy >= 0 && copy < max_fd)
         failing_close[copy] = copy_close_errno[fd];
     return finish(words, copy);
-}
-
-int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
-              unsigned int flags)
-{
-    load_script();
-    char words[1024];
-    snprintf(words, sizeof words, "renameat2 %d \"%s\" %d \"%s\" %u", olddirfd, oldpath, newdirfd,
-             newpath, flags);
-    if (rename_answer.value == unset)
-        return finish(words, reply_error(rename_answer));
-    return finish(words, rename_answer.value);
 }
 
 } // extern "C"
