@@ -55,7 +55,8 @@ std::vector<std::string> split_lines(const std::string &text)
 std::string the_deb()
 {
     glob_t found{};
-    std::string pattern = std::string(DEB_DIR) + "/*.deb";
+    // The package itself, not its debug symbols.
+    std::string pattern = std::string(DEB_DIR) + "/" + package + "_*.deb";
     std::vector<std::string> debs;
     if (glob(pattern.c_str(), 0, nullptr, &found) == 0)
         for (size_t i = 0; i < found.gl_pathc; i++)
@@ -65,14 +66,15 @@ std::string the_deb()
     return debs.empty() ? std::string() : debs[0];
 }
 
-// "permissions owner ./path" lines, as the list in the sources has them.
-std::vector<std::string> listed_contents()
+// "permissions owner ./path" lines, as the build derives them from the
+// lists of tools and languages, in order.
+std::vector<std::string> expected_contents()
 {
     std::vector<std::string> entries;
-    std::ifstream in(std::string(SOURCE_DIR) + "/packaging/deb-contents.txt");
+    std::ifstream in(DEB_CONTENTS);
     for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#')
-            entries.push_back(line);
+        entries.push_back(line);
+    std::sort(entries.begin(), entries.end());
     return entries;
 }
 
@@ -89,6 +91,7 @@ std::vector<std::string> deb_contents(const std::string &deb)
         row.append(" ").append(owner).append(" ").append(path);
         entries.push_back(row);
     }
+    std::sort(entries.begin(), entries.end());
     return entries;
 }
 
@@ -103,6 +106,8 @@ std::vector<entry> entries_of(const std::vector<std::string> &contents)
     for (const auto &line : contents) {
         std::string path = line.substr(line.rfind(' ') + 1);
         path = path.substr(1); // the leading "."
+        if (path == "/")
+            continue; // the root, which dpkg does not count as the package's
         if (path.size() > 1 && path.back() == '/')
             path.pop_back();
         entries.push_back({line[0] == 'd', path});
@@ -119,7 +124,7 @@ TEST(Package, HoldsExactlyTheListedFiles)
 {
     std::string deb = the_deb();
     ASSERT_FALSE(deb.empty());
-    EXPECT_EQ(deb_contents(deb), listed_contents());
+    EXPECT_EQ(deb_contents(deb), expected_contents());
 }
 
 TEST(Package, DependsOnTheCLibraryAlone)
