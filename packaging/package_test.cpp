@@ -52,18 +52,24 @@ std::vector<std::string> split_lines(const std::string &text)
     return lines;
 }
 
-std::string the_deb()
+// The one file of the package build that matches pattern.
+std::string built(const std::string &pattern)
 {
     glob_t found{};
-    // The package itself, not its debug symbols.
-    std::string pattern = std::string(DEB_DIR) + "/" + package + "_*.deb";
-    std::vector<std::string> debs;
-    if (glob(pattern.c_str(), 0, nullptr, &found) == 0)
+    std::string full = std::string(DEB_DIR) + "/" + pattern;
+    std::vector<std::string> files;
+    if (glob(full.c_str(), 0, nullptr, &found) == 0)
         for (size_t i = 0; i < found.gl_pathc; i++)
-            debs.emplace_back(found.gl_pathv[i]);
+            files.emplace_back(found.gl_pathv[i]);
     globfree(&found);
-    EXPECT_EQ(debs.size(), 1U) << "in " << DEB_DIR;
-    return debs.empty() ? std::string() : debs[0];
+    EXPECT_EQ(files.size(), 1U) << full;
+    return files.empty() ? std::string() : files[0];
+}
+
+// The package itself, not its debug symbols.
+std::string the_deb()
+{
+    return built(package + "_*.deb");
 }
 
 // "permissions owner ./path" lines, as the build derives them from the
@@ -156,13 +162,15 @@ TEST(Package, ProgramsAreHardened)
     }
 }
 
+// The source package, the upload and the binary package.
 TEST(Package, LintianFindsNoErrorOrWarning)
 {
     if (!exists("/usr/bin/lintian"))
         GTEST_SKIP() << "lintian is not installed";
-    std::string deb = the_deb();
-    ASSERT_FALSE(deb.empty());
-    result r = admin({"lintian", "--fail-on", "error,warning", deb});
+    std::string deb = the_deb(), dsc = built(package + "_*.dsc"),
+                changes = built(package + "_*.changes");
+    ASSERT_FALSE(deb.empty() || dsc.empty() || changes.empty());
+    result r = admin({"lintian", "--fail-on", "error,warning", dsc, changes, deb});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "");
 }
