@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Installation of the programs with their manual pages and shell completions,
-# and the Debian package that carries them (`cpack -G DEB` in the build tree).
+# Installation of the programs with their manual pages and shell completions.
+# The Debian package is debian/'s (the deb target builds through it).
 include_guard(GLOBAL)
 
 set(BASH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" CACHE STRING
@@ -122,37 +122,9 @@ function(install_tool target kind page)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.fish DESTINATION ${FISH_COMPLETION_DIR})
 endfunction()
 
-# The package's own documents.
-compress_for_install(${PROJECT_SOURCE_DIR}/packaging/changelog compressed_changelog)
+# The package's own documents, kept where the Debian package keeps them.
+compress_for_install(${PROJECT_SOURCE_DIR}/debian/changelog compressed_changelog)
 add_custom_target(package-changelog ALL DEPENDS ${compressed_changelog})
 add_dependencies(install_inputs package-changelog)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${compressed_changelog}
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${compressed_changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-set(PACKAGE_MAINTAINER "consoletools maintainers <maintainers@consoletools.example.org>"
-    CACHE STRING "Maintainer named in the Debian package")
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "virtual console and system administration tools")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Five small command-line tools for the administrator of a Linux machine.
-vtfront prints the foreground virtual terminal, or the next free one;
-scanlist prints the console keyboard's scancode to keycode table;
-slicedrop tells the kernel to forget one partition of a disk;
-basehop changes the root file system;
-twinmove exchanges two paths atomically.")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION admin)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-
-# The source release is the dist target's (the tracked files alone); CPack's
-# own source package at least leaves out the build trees and git's data.
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build[^/]*/")
-
-include(CPack)

@@ -52,27 +52,35 @@ std::vector<std::string> split_lines(const std::string &text)
     return lines;
 }
 
-std::string the_deb()
+// The one file of the package build that matches pattern.
+std::string built(const std::string &pattern)
 {
     glob_t found{};
-    std::string pattern = std::string(DEB_DIR) + "/*.deb";
-    std::vector<std::string> debs;
-    if (glob(pattern.c_str(), 0, nullptr, &found) == 0)
+    std::string full = std::string(DEB_DIR) + "/" + pattern;
+    std::vector<std::string> files;
+    if (glob(full.c_str(), 0, nullptr, &found) == 0)
         for (size_t i = 0; i < found.gl_pathc; i++)
-            debs.emplace_back(found.gl_pathv[i]);
+            files.emplace_back(found.gl_pathv[i]);
     globfree(&found);
-    EXPECT_EQ(debs.size(), 1U) << "in " << DEB_DIR;
-    return debs.empty() ? std::string() : debs[0];
+    EXPECT_EQ(files.size(), 1U) << full;
+    return files.empty() ? std::string() : files[0];
 }
 
-// "permissions owner ./path" lines, as the list in the sources has them.
-std::vector<std::string> listed_contents()
+// The package itself, not its debug symbols.
+std::string the_deb()
+{
+    return built(package + "_*.deb");
+}
+
+// "permissions owner ./path" lines, as the build derives them from the
+// lists of tools and languages, in order.
+std::vector<std::string> expected_contents()
 {
     std::vector<std::string> entries;
-    std::ifstream in(std::string(SOURCE_DIR) + "/packaging/deb-contents.txt");
+    std::ifstream in(DEB_CONTENTS);
     for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#')
-            entries.push_back(line);
+        entries.push_back(line);
+    std::sort(entries.begin(), entries.end());
     return entries;
 }
 
@@ -89,6 +97,7 @@ std::vector<std::string> deb_contents(const std::string &deb)
         row.append(" ").append(owner).append(" ").append(path);
         entries.push_back(row);
     }
+    std::sort(entries.begin(), entries.end());
     return entries;
 }
 
@@ -103,6 +112,8 @@ std::vector<entry> entries_of(const std::vector<std::string> &contents)
     for (const auto &line : contents) {
         std::string path = line.substr(line.rfind(' ') + 1);
         path = path.substr(1); // the leading "."
+        if (path == "/")
+            continue; // the root, which dpkg does not count as the package's
         if (path.size() > 1 && path.back() == '/')
             path.pop_back();
         entries.push_back({line[0] == 'd', path});
@@ -119,7 +130,7 @@ TEST(Package, HoldsExactlyTheListedFiles)
 {
     std::string deb = the_deb();
     ASSERT_FALSE(deb.empty());
-    EXPECT_EQ(deb_contents(deb), listed_contents());
+    EXPECT_EQ(deb_contents(deb), expected_contents());
 }
 
 TEST(Package, DependsOnTheCLibraryAlone)
@@ -151,13 +162,15 @@ TEST(Package, ProgramsAreHardened)
     }
 }
 
+// The source package, the upload and the binary package.
 TEST(Package, LintianFindsNoErrorOrWarning)
 {
     if (!exists("/usr/bin/lintian"))
         GTEST_SKIP() << "lintian is not installed";
-    std::string deb = the_deb();
-    ASSERT_FALSE(deb.empty());
-    result r = admin({"lintian", "--fail-on", "error,warning", deb});
+    std::string deb = the_deb(), dsc = built(package + "_*.dsc"),
+                changes = built(package + "_*.changes");
+    ASSERT_FALSE(deb.empty() || dsc.empty() || changes.empty());
+    result r = admin({"lintian", "--fail-on", "error,warning", dsc, changes, deb});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "");
 }

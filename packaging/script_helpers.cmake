@@ -28,3 +28,23 @@ function(tracked_files source_dir output)
   string(REPLACE "\n" ";" tracked "${tracked}")
   set(${output} "${tracked}" PARENT_SCOPE)
 endfunction()
+
+# stage_sources(source_dir tree): a copy of the sources at tree, as the
+# source release would hold them: the files git tracks, as they are in
+# the working tree; in a tree that is no git checkout (an unpacked
+# release), every file but the build trees.
+function(stage_sources source_dir tree)
+  tracked_files(${source_dir} files)
+  if(NOT files)
+    file(GLOB_RECURSE files RELATIVE ${source_dir} LIST_DIRECTORIES false ${source_dir}/*)
+    list(FILTER files EXCLUDE REGEX "^(build[^/]*|obj-[^/]*|debian/(\\.debhelper|tmp|consoletools[^/]*|files|debhelper-build-stamp))(/|$)")
+  endif()
+  file(REMOVE_RECURSE ${tree})
+  foreach(path ${files})
+    if(NOT EXISTS ${source_dir}/${path})
+      message(FATAL_ERROR "${path} is tracked but missing from the working tree")
+    endif()
+    get_filename_component(dir ${tree}/${path} DIRECTORY)
+    file(COPY ${source_dir}/${path} DESTINATION ${dir})
+  endforeach()
+endfunction()

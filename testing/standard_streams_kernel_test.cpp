@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The five tools on the machine's own console, started with standard
 // descriptors closed: the system-call trace shows that nothing is written
-// into a descriptor the tool opened itself.
+// into a descriptor the tool opened itself. And each tool at the limit of
+// its descriptors, where the exit-time check cannot copy one.
 
 #include "harness.h"
 
@@ -12,8 +13,10 @@
 #include <linux/kd.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,5 +144,86 @@ TEST_P(RealConsoleClosed, NothingWrittenIntoOpenedDescriptors)
 }
 
 INSTANTIATE_TEST_SUITE_P(streams, RealConsoleClosed, testing::ValuesIn(console_cases), case_name);
+
+// At the descriptor limit the exit-time check's copy of standard output
+// fails with "Too many open files"; what was printed has left all the same,
+// so the run ends as it would anywhere else. The console tools hold their
+// console's descriptor, so the limit is one above the standard three; a
+// dynamic administration tool could not even load its C library there, so
+// the static ones run.
+struct limit_case {
+    const char *label = "";
+    const char *program = ""; // a dynamic tool's name, or "static/" and its name
+    std::vector<std::string> args{};
+    rlim_t limit = 3;
+};
+
+const std::string static_dir = STATIC_PROGRAM_DIR;
+
+const std::vector<limit_case> limit_cases = {
+    {.label = "vtfront_named", .program = "vtfront", .args = {"-C", "/dev/tty0"}, .limit = 4},
+    {.label = "vtfront_next_free", .program = "vtfront", .args = {"-n"}, .limit = 4},
+    // The table, or as much of it as a console without a keyboard gives.
+    {.label = "scanlist_search", .program = "scanlist", .args = {}, .limit = 4},
+    {.label = "slicedrop_refused_on_held_device",
+     .program = "static/slicedrop",
+     .args = {"/dev/null", "1"},
+     .limit = 4},
+    {.label = "slicedrop_version", .program = "static/slicedrop", .args = {"-V"}},
+    {.label = "basehop_version", .program = "static/basehop", .args = {"-V"}},
+    {.label = "basehop_refused",
+     .program = "static/basehop",
+     .args = {"/nonexistent/new", "/nonexistent/old"}},
+    {.label = "twinmove_version", .program = "static/twinmove", .args = {"-V"}},
+};
+
+result run_limited(const std::string &name, const std::vector<std::string> &args,
+                   std::optional<rlim_t> limit, options o = {})
+{
+    if (limit)
+        o.before_exec = [n = *limit] {
+            rlimit r = {.rlim_cur = n, .rlim_max = n};
+            return setrlimit(RLIMIT_NOFILE, &r) == 0;
+        };
+    std::string path = name.starts_with("static/") ? static_dir + name.substr(6) : tool(name);
+    std::vector<std::string> argv = {path.substr(path.rfind('/') + 1)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(path, argv, o);
+}
+
+class AtDescriptorLimit : public testing::TestWithParam<limit_case> {};
+
+TEST_P(AtDescriptorLimit, EndsAsWithoutTheLimit)
+{
+    const limit_case &c = GetParam();
+    bool dynamic = !std::string(c.program).starts_with("static/");
+    if (dynamic && sanitized_build())
+        GTEST_SKIP() << "the sanitizers' run-time needs descriptors of its own";
+    if (dynamic && (geteuid() != 0 || access("/dev/tty0", R_OK | W_OK) != 0))
+        GTEST_SKIP() << "needs root and a virtual terminal at /dev/tty0";
+    result free = run_limited(c.program, c.args, std::nullopt);
+    result limited = run_limited(c.program, c.args, c.limit);
+    EXPECT_EQ(limited.out, free.out);
+    EXPECT_EQ(limited.err, free.err);
+    EXPECT_EQ(limited.status, free.status);
+    EXPECT_EQ(limited.err.find("write error"), std::string::npos) << limited.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(streams, AtDescriptorLimit, testing::ValuesIn(limit_cases), case_name);
+
+// The exchange itself, at the limit: done once, and reported as done.
+TEST(AtDescriptorLimitExchange, SwapsOnceAndSucceeds)
+{
+    temp_dir dir;
+    write_file(dir.path + "/a", "first\n");
+    write_file(dir.path + "/b", "second\n");
+    options o;
+    o.cwd = dir.path;
+    result r = run_limited("static/twinmove", {"a", "b"}, rlim_t{3}, o);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir.path + "/a"), "second\n");
+    EXPECT_EQ(read_file(dir.path + "/b"), "first\n");
+}
 
 } // namespace

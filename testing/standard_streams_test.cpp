@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The standard descriptors across the five tools: the administration tools'
-// exit-time check of their streams, and every tool started with standard
-// descriptors closed, under the kernel stand-in.
+// The standard descriptors across the five tools: every tool started with
+// standard descriptors closed, under the kernel stand-in.
 
 #include "harness.h"
 
@@ -17,127 +16,6 @@ using namespace harness;
 namespace {
 
 using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
-
-// The exit-time check of the administration tools: output that never left
-// the process is a failure, a closed output or a reader that went away is
-// the caller's choice, and the tool's own failures keep their status.
-struct exit_case {
-    const char *label = "";
-    const char *tool = "";
-    std::vector<std::string> args{};
-    stream::kind out{}, err{};
-    bool ignore_sigpipe = false;
-    std::string expected_err{}; // "%" stands for the tool's name
-    int status = 0;
-};
-
-constexpr auto capture = stream::capture;
-constexpr auto closed = stream::closed;
-constexpr auto full = stream::full;
-constexpr auto gone = stream::broken_pipe;
-
-const std::string lost = "%: write error: No space left on device\n";
-
-const std::vector<exit_case> exit_cases = {
-    {.label = "twinmove_version_to_full",
-     .tool = "twinmove",
-     .args = {"-V"},
-     .out = full,
-     .expected_err = lost,
-     .status = 1},
-    {.label = "twinmove_help_to_full",
-     .tool = "twinmove",
-     .args = {"--help"},
-     .out = full,
-     .expected_err = lost,
-     .status = 1},
-    {.label = "slicedrop_help_to_full",
-     .tool = "slicedrop",
-     .args = {"-h"},
-     .out = full,
-     .expected_err = lost,
-     .status = 1},
-    {.label = "slicedrop_version_to_full",
-     .tool = "slicedrop",
-     .args = {"--version"},
-     .out = full,
-     .expected_err = lost,
-     .status = 1},
-    {.label = "basehop_version_to_full",
-     .tool = "basehop",
-     .args = {"-V"},
-     .out = full,
-     .expected_err = lost,
-     .status = 1},
-    {.label = "twinmove_version_to_closed", .tool = "twinmove", .args = {"-V"}, .out = closed},
-    {.label = "slicedrop_help_to_closed", .tool = "slicedrop", .args = {"-h"}, .out = closed},
-    {.label = "twinmove_help_to_gone_reader",
-     .tool = "twinmove",
-     .args = {"-h"},
-     .out = gone,
-     .ignore_sigpipe = true},
-    {.label = "slicedrop_version_to_gone_reader",
-     .tool = "slicedrop",
-     .args = {"-V"},
-     .out = gone,
-     .ignore_sigpipe = true},
-    {.label = "twinmove_failure_with_full_output",
-     .tool = "twinmove",
-     .args = {"/nonexistent/a", "/nonexistent/b"},
-     .out = full,
-     .expected_err =
-         "%: failed to exchange \"/nonexistent/a\" and \"/nonexistent/b\": No such file or "
-         "directory\n",
-     .status = 1},
-    {.label = "slicedrop_failure_with_full_output",
-     .tool = "slicedrop",
-     .args = {"/nonexistent", "1"},
-     .out = full,
-     .expected_err = "%: cannot open /nonexistent: No such file or directory\n",
-     .status = 1},
-    {.label = "slicedrop_usage_with_full_output",
-     .tool = "slicedrop",
-     .args = {"one"},
-     .out = full,
-     .expected_err = "%: not enough arguments\nTry '% --help' for more information.\n",
-     .status = 1},
-    {.label = "twinmove_usage_with_closed_error",
-     .tool = "twinmove",
-     .args = {"one"},
-     .err = closed,
-     .status = 1},
-    {.label = "slicedrop_version_with_full_error",
-     .tool = "slicedrop",
-     .args = {"-V"},
-     .out = closed,
-     .err = full},
-};
-
-std::string named(std::string text, const std::string &name)
-{
-    for (size_t at; (at = text.find('%')) != std::string::npos;)
-        text.replace(at, 1, name);
-    return text;
-}
-
-class ExitCheck : public testing::TestWithParam<exit_case> {};
-
-TEST_P(ExitCheck, LostOutputFails)
-{
-    const exit_case &c = GetParam();
-    std::vector<std::string> argv = {c.tool};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    options o;
-    o.out = stream::of(c.out);
-    o.err = stream::of(c.err);
-    o.ignore_sigpipe = c.ignore_sigpipe;
-    result r = run(tool(c.tool), argv, o);
-    EXPECT_EQ(r.err, named(c.expected_err, c.tool));
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.signal, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(streams, ExitCheck, testing::ValuesIn(exit_cases), case_name);
 
 // A run of a tool under the stand-in, started with some standard
 // descriptors closed. Whatever was meant for a closed one is lost, the rest

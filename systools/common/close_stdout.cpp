@@ -18,8 +18,13 @@ bool stream_fails(FILE *stream)
     int fd = fileno(stream);
     if (fd < 0)
         return true;
+    // A copy that cannot be made (no descriptor left, or a sandbox that
+    // refuses the call) says nothing of the stream: what was flushed has
+    // left. Only a descriptor that is not open fails here.
     int copy = dup(fd);
-    return copy < 0 || close(copy) != 0;
+    if (copy < 0)
+        return errno == EBADF;
+    return close(copy) != 0;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <err.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -39,7 +41,10 @@ int main(int argc, char **argv)
 
     const char *oldpath = argv[optind];
     const char *newpath = argv[optind + 1];
-    if (renameat2(AT_FDCWD, oldpath, AT_FDCWD, newpath, RENAME_EXCHANGE) != 0) {
+    // The system call itself: the C library's wrapper turns the kernel's
+    // ENOSYS into EINVAL when flags are given, and the message would then
+    // blame the paths for a kernel or sandbox without the call.
+    if (syscall(SYS_renameat2, AT_FDCWD, oldpath, AT_FDCWD, newpath, RENAME_EXCHANGE) != 0) {
         // TRANSLATORS: the two paths in the order given; ": " and the
         // system's error text follow. Quote the paths as your language
         // quotes.

@@ -7,7 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +110,7 @@ struct exchange_case {
     bool absolute = false;           // given with the directory in front, else relative to it
     std::string swapped_first{}, swapped_second{}; // names that change places, if any
     std::string refusal{};                         // the kernel's reason, if it refuses
+    bool without_the_call = false; // run where renameat2 answers ENOSYS
 };
 
 const std::vector<exchange_case> exchange_cases = {
@@ -159,15 +166,50 @@ const std::vector<exchange_case> exchange_cases = {
      .swapped_first = "",
      .swapped_second = "",
      .refusal = "Invalid argument"},
+    // A kernel or sandbox without the call: its own answer, nothing moved.
+    {.label = "kernel_without_the_call",
+     .args = {"a", "b"},
+     .refusal = "Function not implemented",
+     .without_the_call = true},
     // The kernel accepts an exchange of a name with itself and changes nothing.
     {.label = "same_path_twice", .args = {"a", "a"}, .swapped_first = "", .swapped_second = ""},
 };
+
+#if defined(__x86_64__)
+constexpr __u32 own_arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr __u32 own_arch = AUDIT_ARCH_AARCH64;
+#elif defined(__i386__)
+constexpr __u32 own_arch = AUDIT_ARCH_I386;
+#else
+constexpr __u32 own_arch = 0;
+#endif
+
+// In the child before exec: renameat2 answers ENOSYS from now on, as on a
+// kernel older than the call; every other call goes through.
+bool refuse_renameat2()
+{
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, own_arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter = {.len = sizeof program / sizeof program[0], .filter = program};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
+}
 
 class TwinmoveKernel : public testing::TestWithParam<exchange_case> {};
 
 TEST_P(TwinmoveKernel, NamesChangePlaces)
 {
     const exchange_case &c = GetParam();
+    if (c.without_the_call && own_arch == 0)
+        GTEST_SKIP() << "no system-call filter written for this machine";
     temp_dir dir;
     make_tree(dir.path);
     const auto before = snapshot(dir.path);
@@ -181,6 +223,8 @@ TEST_P(TwinmoveKernel, NamesChangePlaces)
     }
     options o;
     o.cwd = dir.path;
+    if (c.without_the_call)
+        o.before_exec = refuse_renameat2;
     result r = run(tool("twinmove"), argv, o);
 
     EXPECT_EQ(r.out, "");

@@ -78,6 +78,13 @@ const std::vector<operand_case> operand_cases = {
      .err = "twinmove: failed to exchange \"second\" and \"first\": Invalid cross-device link\n",
      .status = 1,
      .requests = {exchange("second", "first", "-1 EXDEV")}},
+    // The kernel's own answer, not the C library's wrapper's.
+    {.label = "refused_without_the_call",
+     .args = {"a", "b"},
+     .script = script().renameat2(fails(ENOSYS)).text(),
+     .err = "twinmove: failed to exchange \"a\" and \"b\": Function not implemented\n",
+     .status = 1,
+     .requests = {exchange("a", "b", "-1 ENOSYS")}},
     {.label = "refused_operands_not_formats",
      .args = {"%s%n", "100%"},
      .script = script().renameat2(fails(EBUSY)).text(),

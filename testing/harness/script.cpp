@@ -67,6 +67,18 @@ script &script::dup(int fd, int error)
     return *this;
 }
 
+script &script::close_copy(int fd, int error)
+{
+    lines.emplace_back(target(this, "close_copy " + std::to_string(fd) + " " + fails(error).word));
+    return *this;
+}
+
+script &script::linebuffered()
+{
+    lines.emplace_back(target(this, "linebuffered"));
+    return *this;
+}
+
 script &script::passthrough()
 {
     lines.emplace_back(target(this, "passthrough"));

@@ -75,6 +75,8 @@ class script {
         script &pivot_root(const answer &a) { return owner->pivot_root(a); }
         script &renameat2(const answer &a) { return owner->renameat2(a); }
         script &dup(int fd, int error) { return owner->dup(fd, error); }
+        script &close_copy(int fd, int error) { return owner->close_copy(fd, error); }
+        script &linebuffered() { return owner->linebuffered(); }
         std::string text() const;
 
       private:
@@ -90,6 +92,10 @@ class script {
     script &pivot_root(const answer &a);
     script &renameat2(const answer &a);
     script &dup(int fd, int error);
+    // The copy of fd that the program makes succeeds, and closing it fails.
+    script &close_copy(int fd, int error);
+    // Standard output line-buffered, as on a terminal.
+    script &linebuffered();
     script &passthrough();
 
     std::string text() const;

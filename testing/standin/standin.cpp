@@ -9,8 +9,12 @@
 //   path PATH attr=value...   a device path the program may open
 //   fd N attr=value...        one of the process's own descriptors
 //   pivot_root 0|ERRNO        answer of the root-pivot call (default 0)
-//   renameat2 0|ERRNO         answer of renameat2 (default 0)
+//   renameat2 0|ERRNO         answer of the renameat2 call (default 0)
 //   dup N ERRNO               dup of descriptor N fails (logged only then)
+//   close_copy N ERRNO        dup of descriptor N succeeds, and closing
+//                             that copy fails (after closing it)
+//   linebuffered              standard output is line-buffered, as on a
+//                             terminal, so a failed write shows at once
 //   passthrough               unscripted paths open for real
 //                             (otherwise they fail with ENOENT)
 //
@@ -88,6 +92,9 @@ constinit answer pivot_answer{.value = 0, .error = 0};
 constinit answer rename_answer{.value = 0, .error = 0};
 constinit bool passthrough = false;
 constinit int dup_errno[max_fd]; // 0: dup of that descriptor is left to the kernel
+constinit int copy_close_errno[max_fd]; // by the descriptor copied, then by the copy
+constinit int failing_close[max_fd];
+constinit bool line_buffered = false;
 
 // Descriptors the program opened on scripted paths.
 constinit target *opened[max_fd];
@@ -122,7 +129,8 @@ constexpr errno_name errno_names[] = {
     {"ENODEV", ENODEV},         {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR},
     {"EINVAL", EINVAL},         {"ENOTTY", ENOTTY},   {"ENOSPC", ENOSPC},
     {"EROFS", EROFS},           {"ENOSYS", ENOSYS},   {"ENOTEMPTY", ENOTEMPTY},
-    {"EOPNOTSUPP", EOPNOTSUPP}, {"EPIPE", EPIPE},
+    {"EOPNOTSUPP", EOPNOTSUPP}, {"EPIPE", EPIPE},     {"EMFILE", EMFILE},
+    {"ENFILE", ENFILE},         {"ENOMEDIUM", ENOMEDIUM},
 };
 
 const char *name_of_errno(int number)
@@ -316,12 +324,18 @@ void parse_line(char *line)
         (word[0] == 'p' ? pivot_answer : rename_answer) = a;
         return;
     }
-    if (strcmp(word, "dup") == 0) {
+    if (strcmp(word, "linebuffered") == 0) {
+        no_more_words(save, word);
+        line_buffered = true;
+        return;
+    }
+    if (strcmp(word, "dup") == 0 || strcmp(word, "close_copy") == 0) {
         int fd = -1;
         const char *number = needed_word(save, "a descriptor", word);
         if (!parse_number(number, fd) || fd < 0 || fd >= max_fd)
             broken("bad descriptor '%s'", number);
-        dup_errno[fd] = parse_errno(needed_word(save, "an errno name", word));
+        (word[0] == 'd' ? dup_errno : copy_close_errno)[fd] =
+            parse_errno(needed_word(save, "an errno name", word));
         no_more_words(save, word);
         return;
     }
@@ -398,6 +412,8 @@ void load_script()
         line = end ? end + 1 : line + strlen(line);
     }
     script_line = 0;
+    if (line_buffered)
+        setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
 __attribute__((constructor)) void load_at_start()
@@ -661,7 +677,13 @@ int close(int fd)
         opened[fd] = nullptr;
     char words[64];
     snprintf(words, sizeof words, "close %d", fd);
-    return finish(words, real_close(fd));
+    int result = real_close(fd);
+    if (result == 0 && fd >= 0 && fd < max_fd && failing_close[fd]) {
+        errno = failing_close[fd];
+        failing_close[fd] = 0;
+        result = -1;
+    }
+    return finish(words, result);
 }
 
 int isatty(int fd)
@@ -699,9 +721,23 @@ long syscall(long number, ...)
     load_script();
     va_list args;
     va_start(args, number);
+    if (number == SYS_renameat2) {
+        int olddirfd = va_arg(args, int);
+        const auto *oldpath = va_arg(args, const char *);
+        int newdirfd = va_arg(args, int);
+        const auto *newpath = va_arg(args, const char *);
+        unsigned flags = va_arg(args, unsigned);
+        va_end(args);
+        char words[1024];
+        snprintf(words, sizeof words, "renameat2 %d \"%s\" %d \"%s\" %u", olddirfd, oldpath,
+                 newdirfd, newpath, flags);
+        if (rename_answer.value == unset)
+            return finish(words, reply_error(rename_answer));
+        return finish(words, rename_answer.value);
+    }
     if (number != SYS_pivot_root) {
         // Unknown calls take six arguments, as the C library's wrapper
-        // reads them; the tools make no call but the root pivot.
+        // reads them; the tools make no call but these two.
         long a[6];
         for (long &v : a)
             v = va_arg(args, long);
@@ -724,24 +760,18 @@ long syscall(long number, ...)
 int dup(int fd)
 {
     load_script();
-    if (fd < 0 || fd >= 1024 || dup_errno[fd] == 0)
+    if (fd < 0 || fd >= max_fd || (dup_errno[fd] == 0 && copy_close_errno[fd] == 0))
         return real_dup(fd);
     char words[64];
     snprintf(words, sizeof words, "dup %d", fd);
-    errno = dup_errno[fd];
-    return finish(words, -1);
-}
-
-int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
-              unsigned int flags)
-{
-    load_script();
-    char words[1024];
-    snprintf(words, sizeof words, "renameat2 %d \"%s\" %d \"%s\" %u", olddirfd, oldpath, newdirfd,
-             newpath, flags);
-    if (rename_answer.value == unset)
-        return finish(words, reply_error(rename_answer));
-    return finish(words, rename_answer.value);
+    if (dup_errno[fd]) {
+        errno = dup_errno[fd];
+        return finish(words, -1);
+    }
+    int copy = real_dup(fd);
+    if (copy >= 0 && copy < max_fd)
+        failing_close[copy] = copy_close_errno[fd];
+    return finish(words, copy);
 }
 
 } // extern "C"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Boots the test guest once and keeps what it reported.
+// Boots the test guest once and keeps what it reported. ROOT holds an
+// unpacked kernel package: boot/vmlinuz-RELEASE and lib/modules/RELEASE/.
 //
-//   vm_boot --mode normal|nokbd|static --out DIR --init PATH --tool NAME=PATH...
+//   vm_boot --mode normal|nokbd|static --out DIR --kernel ROOT --init PATH --tool NAME=PATH...
 //
 // Makes the initramfs (the guest's init, the built tools, the C library and
 // its loader, the kernel modules the scenes load; for the static programs no
@@ -101,19 +102,22 @@ std::string find_program(const std::string &name)
 
 struct kernel {
     std::string image, release;
+    std::string modules; // the folder of its modules and their index
 };
 
-// The newest installed kernel whose modules are there too.
-kernel find_kernel()
+// The newest kernel unpacked under root whose modules are there too.
+kernel find_kernel(const std::string &root)
 {
     glob_t g;
     std::vector<kernel> found;
-    if (glob("/boot/vmlinuz-*", 0, nullptr, &g) == 0) {
+    std::string images = root + "/boot/vmlinuz-";
+    if (glob((images + "*").c_str(), 0, nullptr, &g) == 0) {
         for (size_t i = 0; i < g.gl_pathc; i++) {
             std::string image = g.gl_pathv[i];
-            std::string release = image.substr(strlen("/boot/vmlinuz-"));
-            if (access(("/lib/modules/" + release + "/modules.dep").c_str(), R_OK) == 0)
-                found.push_back({image, release});
+            std::string release = image.substr(images.size());
+            std::string modules = root + "/lib/modules/" + release + "/";
+            if (access((modules + "modules.dep").c_str(), R_OK) == 0)
+                found.push_back({image, release, modules});
         }
     }
     globfree(&g);
@@ -133,11 +137,10 @@ std::string module_name(const std::string &path)
 
 // The files of the wanted modules and of what they depend on, dependencies
 // first, as modules.dep lists them.
-std::vector<std::string> module_files(const std::string &release,
+std::vector<std::string> module_files(const std::string &dir,
                                       const std::vector<std::string> &wanted)
 {
     std::string dep;
-    std::string dir = "/lib/modules/" + release + "/";
     if (!read_file(dir + "modules.dep", dep))
         fail("cannot read " + dir + "modules.dep");
     std::map<std::string, std::pair<std::string, std::vector<std::string>>> by_name;
@@ -395,7 +398,7 @@ void show_console(const std::string &path)
 
 int main(int argc, char **argv)
 {
-    std::string init;
+    std::string init, kernel_root;
     std::map<std::string, std::string> tools;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i], value = argv[i + 1];
@@ -405,24 +408,26 @@ int main(int argc, char **argv)
             out_dir = value;
         else if (key == "--init")
             init = value;
+        else if (key == "--kernel")
+            kernel_root = value;
         else if (key == "--tool" && value.find('=') != std::string::npos)
             tools[value.substr(0, value.find('='))] = value.substr(value.find('=') + 1);
         else
             fail("unknown argument " + key);
     }
     bool full = mode == "normal", fixed = mode == "static";
-    if (!vm_plan::boot_named(mode) || out_dir.empty() || init.empty())
-        fail("usage: vm_boot --mode normal|nokbd|static --out DIR --init PATH --tool "
-             "NAME=PATH...");
+    if (!vm_plan::boot_named(mode) || out_dir.empty() || init.empty() || kernel_root.empty())
+        fail("usage: vm_boot --mode normal|nokbd|static --out DIR --kernel DIR --init PATH "
+             "--tool NAME=PATH...");
     unlink(results_path().c_str());
 
     std::string qemu = find_program("qemu-system-x86_64");
     if (qemu.empty())
         skip("qemu-system-x86_64 is not installed (Debian package qemu-system-x86)");
-    kernel k = find_kernel();
+    kernel k = find_kernel(kernel_root);
     if (k.image.empty())
-        skip("no kernel with its modules in /boot and /lib/modules (Debian package "
-             "linux-image-amd64)");
+        skip("no kernel with its modules unpacked in " + kernel_root +
+             " (the test vm_kernel unpacks Debian's kernel package there)");
     if (access(k.image.c_str(), R_OK) != 0)
         skip(k.image + " is not readable: " + strerror(errno));
 
@@ -450,7 +455,7 @@ int main(int argc, char **argv)
         if (module)
             wanted.emplace_back(module);
     std::string order;
-    for (const auto &file : module_files(k.release, wanted)) {
+    for (const auto &file : module_files(k.modules, wanted)) {
         std::string base = file.substr(file.rfind('/') + 1);
         image.copy("modules/" + base, file);
         order += base + "\n";

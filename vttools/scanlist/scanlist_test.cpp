@@ -245,17 +245,10 @@ TEST_P(ScanlistOptions, EndsAsExpected)
 }
 
 const std::vector<option_case> option_cases = {
-    {.label = "long_help_prefix", .args = {"--h"}, .script = identity, .err = help},
-    {.label = "long_version_prefix", .args = {"--v"}, .script = identity, .out = version},
     {.label = "console_option_not_taken",
      .args = {"-C", "/dev/tty0"},
      .script = identity,
      .err = "scanlist: invalid option -- 'C'\n" + help,
-     .status = 64},
-    {.label = "help_with_argument",
-     .args = {"--help=all"},
-     .script = identity,
-     .err = "scanlist: option '--help' doesn't allow an argument\n" + help,
      .status = 64},
     {.label = "operands_ignored",
      .args = {"foo", "bar"},
@@ -276,33 +269,16 @@ TEST_P(ScanlistName, ShowsNameAsStarted)
     expect_name_case("scanlist", GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ScanlistName,
-    ::testing::Values(name_case{.label = "help",
-                                .argv0 = "keys",
-                                .args = {"-h"},
-                                .script = identity,
-                                .err = help_text("scanlist", "keys")},
-                      name_case{.label = "version",
-                                .argv0 = "keys",
-                                .args = {"-V"},
-                                .script = identity,
-                                .out = "keys from trivok 2.7.1\n"},
-                      name_case{.label = "rejected",
-                                .argv0 = "keys",
-                                .args = {"-x"},
-                                .script = identity,
-                                .err = "keys: invalid option -- 'x'\n" +
-                                       help_text("scanlist", "keys"),
-                                .status = 64},
-                      name_case{.label = "walk_failure",
-                                .argv0 = "keys",
-                                .script = keyboard::refusing(ENODEV).script(),
-                                .out = title + full_prefix + "\n 0x58:   88",
-                                .err = "keys: failed to get keycode for scancode 0x59: ioctl "
-                                       "KDGETKEYCODE: No such device\n",
-                                .status = 1}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Table, ScanlistName,
+                         ::testing::Values(name_case{
+                             .label = "walk_failure",
+                             .argv0 = "keys",
+                             .script = keyboard::refusing(ENODEV).script(),
+                             .out = title + full_prefix + "\n 0x58:   88",
+                             .err = "keys: failed to get keycode for scancode 0x59: ioctl "
+                                    "KDGETKEYCODE: No such device\n",
+                             .status = 1}),
+                         case_name);
 
 // At exit, standard output must show that the table left the process;
 // standard error is never checked.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The administration tools' command-line frame, alike in every one of them
-// but for the help text: help, version and rejected options end the run
-// before any request reaches the kernel, and the texts follow the name the
-// program was started under. Every case runs for every tool in the profiles.
+// The administration tools' command-line frame (frame.cpp, close_stdout.cpp),
+// alike in every one of them but for the help text: help, version and
+// rejected options end the run before any request reaches the kernel, the
+// texts follow the name the program was started under, and the exit-time
+// check holds for every stream. Every case runs for every tool in the
+// profiles.
 
 #include "harness.h"
 
@@ -210,5 +212,124 @@ INSTANTIATE_TEST_SUITE_P(Tools, FrameName,
                          testing::Combine(testing::ValuesIn(profiles),
                                           testing::ValuesIn(name_cases)),
                          tool_case_name);
+
+// The exit-time check (close_stdout.cpp): output that never left the
+// process is a failure, a closed output or a reader that went away is the
+// caller's choice, and the tool's own failures keep their status.
+struct exit_case {
+    const char *label = "";
+    std::vector<std::string> args{}; // after the program name
+    stream::kind out = stream::capture, err = stream::capture;
+    bool ignore_sigpipe = false;
+    std::string expected_err{}; // "%" stands for the tool's name
+    int status = 0;
+};
+
+const std::string lost = "%: write error: No space left on device\n";
+
+// Help and version, alike in every tool.
+const std::vector<exit_case> exit_cases = {
+    {.label = "version_to_full",
+     .args = {"-V"},
+     .out = stream::full,
+     .expected_err = lost,
+     .status = 1},
+    {.label = "help_to_full",
+     .args = {"--help"},
+     .out = stream::full,
+     .expected_err = lost,
+     .status = 1},
+    {.label = "version_to_closed", .args = {"--version"}, .out = stream::closed},
+    {.label = "help_to_closed", .args = {"-h"}, .out = stream::closed},
+    {.label = "help_to_gone_reader",
+     .args = {"-h"},
+     .out = stream::broken_pipe,
+     .ignore_sigpipe = true},
+    {.label = "version_to_gone_reader",
+     .args = {"-V"},
+     .out = stream::broken_pipe,
+     .ignore_sigpipe = true},
+    {.label = "version_with_full_error",
+     .args = {"-V"},
+     .out = stream::closed,
+     .err = stream::full},
+};
+
+std::string named(std::string text, const std::string &name)
+{
+    for (size_t at; (at = text.find('%')) != std::string::npos;)
+        text.replace(at, 1, name);
+    return text;
+}
+
+void expect_exit_case(const std::string &tool, const exit_case &c)
+{
+    std::vector<std::string> argv = {tool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    options o;
+    o.out = stream::of(c.out);
+    o.err = stream::of(c.err);
+    o.ignore_sigpipe = c.ignore_sigpipe;
+    result r = run(harness::tool(tool), argv, o);
+    EXPECT_EQ(r.err, named(c.expected_err, tool));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.signal, 0);
+}
+
+class ExitCheck : public testing::TestWithParam<std::tuple<profile, exit_case>> {};
+
+TEST_P(ExitCheck, LostOutputFails)
+{
+    const auto &[tool, c] = GetParam();
+    expect_exit_case(tool.label, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ExitCheck,
+                         testing::Combine(testing::ValuesIn(profiles),
+                                          testing::ValuesIn(exit_cases)),
+                         tool_case_name);
+
+// A tool's own failure or usage error keeps its status and its message
+// when the output is lost too.
+struct tool_exit_case {
+    const char *label = "";
+    const char *tool = "";
+    exit_case c{};
+};
+
+const std::vector<tool_exit_case> tool_exit_cases = {
+    {.label = "twinmove_failure_with_full_output",
+     .tool = "twinmove",
+     .c = {.args = {"/nonexistent/a", "/nonexistent/b"},
+           .out = stream::full,
+           .expected_err =
+               "%: failed to exchange \"/nonexistent/a\" and \"/nonexistent/b\": No such file or "
+               "directory\n",
+           .status = 1}},
+    {.label = "slicedrop_failure_with_full_output",
+     .tool = "slicedrop",
+     .c = {.args = {"/nonexistent", "1"},
+           .out = stream::full,
+           .expected_err = "%: cannot open /nonexistent: No such file or directory\n",
+           .status = 1}},
+    {.label = "slicedrop_usage_with_full_output",
+     .tool = "slicedrop",
+     .c = {.args = {"one"},
+           .out = stream::full,
+           .expected_err = "%: not enough arguments\nTry '% --help' for more information.\n",
+           .status = 1}},
+    {.label = "twinmove_usage_with_closed_error",
+     .tool = "twinmove",
+     .c = {.args = {"one"}, .err = stream::closed, .status = 1}},
+};
+
+class ToolExitCheck : public testing::TestWithParam<tool_exit_case> {};
+
+TEST_P(ToolExitCheck, KeepsTheToolsStatus)
+{
+    expect_exit_case(GetParam().tool, GetParam().c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolExitCheck, testing::ValuesIn(tool_exit_cases), case_name);
 
 } // namespace

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The console tools' command-line frame, alike in both: help, version and
-// rejected options end the run before the console search, the texts follow
-// the name the program was started under (a link's name too), and the
-// exit-time check of standard output holds for them. Every case runs for
-// every tool in the profiles.
+// The console tools' command-line frame (frame.cpp), alike in both: help,
+// version and rejected options end the run before the console search, the
+// texts follow the name the program was started under (a link's name too),
+// and the exit-time check of standard output holds for them. Every case
+// runs for every tool in the profiles.
 
 #include "vttools_cases.h"
 
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -63,6 +64,22 @@ std::vector<option_case> option_cases(const profile &p)
          .script = script,
          .err = invalid_x + help,
          .status = 64},
+        {.label = "long_help_prefix", .args = {"--h"}, .script = script, .err = help},
+        {.label = "long_version_prefix", .args = {"--v"}, .script = script, .out = version},
+        {.label = "version_before_rejected",
+         .args = {"-V", "-x"},
+         .script = script,
+         .out = version},
+        {.label = "unknown_before_version",
+         .args = {"-x", "-V"},
+         .script = script,
+         .err = invalid_x + help,
+         .status = 64},
+        {.label = "help_given_argument",
+         .args = {"--help=all"},
+         .script = script,
+         .err = name + ": option '--help' doesn't allow an argument\n" + help,
+         .status = 64},
         {.label = "unknown_long",
          .args = {"--bogus"},
          .script = script,
@@ -109,6 +126,43 @@ std::vector<stream_case> stream_cases(const profile &p)
          .expected_err = invalid_x + help,
          .status = 64},
         {.label = "version_to_closed", .args = {"-V"}, .script = script, .out = closed},
+        // The copy of the descriptor says nothing of the stream unless
+        // closing it fails.
+        {.label = "version_copy_without_descriptor",
+         .args = {"-V"},
+         .script = script + "dup 1 EMFILE\n"},
+        {.label = "version_copy_refused", .args = {"-V"}, .script = script + "dup 1 EPERM\n"},
+        {.label = "version_copy_close_fails",
+         .args = {"-V"},
+         .script = script + "close_copy 1 EIO\n",
+         .expected_err = name + ": write error: Input/output error\n",
+         .status = 1},
+        // A write that failed before the check leaves only the stream's
+        // error indicator: the short form, even for a reader gone away.
+        {.label = "version_failed_earlier",
+         .args = {"-V"},
+         .script = script + "linebuffered\n",
+         .out = full,
+         .expected_err = name + ": write error\n",
+         .status = 1},
+        {.label = "version_failed_earlier_by_broken_pipe",
+         .args = {"-V"},
+         .script = script + "linebuffered\n",
+         .out = broken,
+         .ignore_sigpipe = true,
+         .expected_err = name + ": write error\n",
+         .status = 1},
+        {.label = "version_to_broken_pipe_ignored",
+         .args = {"-V"},
+         .script = script,
+         .out = broken,
+         .ignore_sigpipe = true},
+        {.label = "version_to_broken_pipe",
+         .args = {"-V"},
+         .script = script,
+         .out = broken,
+         .status = -1,
+         .signal = SIGPIPE},
         {.label = "help_to_full_error", .args = {"-h"}, .script = script, .err = full},
         {.label = "rejected_to_full_error",
          .args = {"-x"},
@@ -127,6 +181,43 @@ TEST_P(Streams, ChecksStandardOutput)
 
 INSTANTIATE_TEST_SUITE_P(Tools, Streams,
                          testing::ValuesIn(for_every_tool<stream_case>(stream_cases)), case_name);
+
+// Started under another name, a tool names itself by it: in its help, its
+// version and its errors.
+std::vector<name_case> name_cases(const profile &p)
+{
+    const std::string &script = p.console;
+    const std::string help = help_text(p.label, "othername");
+    return {
+        {.label = "help", .argv0 = "othername", .args = {"-h"}, .script = script, .err = help},
+        {.label = "help_from_path",
+         .argv0 = "/usr/local/bin/othername",
+         .args = {"-h"},
+         .script = script,
+         .err = help},
+        {.label = "version",
+         .argv0 = "othername",
+         .args = {"-V"},
+         .script = script,
+         .out = version_line("othername")},
+        {.label = "rejected",
+         .argv0 = "othername",
+         .args = {"-x"},
+         .script = script,
+         .err = invalid_x_line("othername") + help,
+         .status = 64},
+    };
+}
+
+class Name : public testing::TestWithParam<tool_case<name_case>> {};
+
+TEST_P(Name, ShowsNameAsStarted)
+{
+    expect_name_case(GetParam().tool, GetParam().c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, Name, testing::ValuesIn(for_every_tool<name_case>(name_cases)),
+                         case_name);
 
 // Started through a link, a tool names itself by the link: in its help, its
 // version and its errors.
