@@ -10,11 +10,36 @@
 #include <fcntl.h>
 #include <inttypes.h>
 #include <linux/blkpg.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 
 namespace {
+
+// The request as the kernel reads it on each architecture. The pointer is
+// 4 bytes on the 32-bit ones (armel, armhf, i386, mipsel), whose requests
+// a 64-bit kernel widens in its compatibility layer; it copies the
+// partition record as it stands, and only i386 aligns its 64-bit numbers
+// to 4 bytes, leaving the record without its closing gap.
+struct request_layout {
+    size_t request, data, partition;
+};
+constexpr request_layout layout =
+#if defined(__i386__)
+    {.request = 16, .data = 12, .partition = 148};
+#elif defined(__LP64__) // amd64, arm64, mips64el, ppc64el, riscv64, s390x
+    {.request = 24, .data = 16, .partition = 152};
+#else                   // armel, armhf, mipsel
+    {.request = 16, .data = 12, .partition = 152};
+#endif
+static_assert(sizeof(blkpg_ioctl_arg) == layout.request && offsetof(blkpg_ioctl_arg, op) == 0 &&
+              offsetof(blkpg_ioctl_arg, flags) == 4 && offsetof(blkpg_ioctl_arg, datalen) == 8 &&
+              offsetof(blkpg_ioctl_arg, data) == layout.data);
+static_assert(sizeof(blkpg_partition) == layout.partition &&
+              offsetof(blkpg_partition, start) == 0 && offsetof(blkpg_partition, length) == 8 &&
+              offsetof(blkpg_partition, pno) == 16 && offsetof(blkpg_partition, devname) == 20 &&
+              offsetof(blkpg_partition, volname) == 84);
 
 [[noreturn]] void reject_number(const char *what, const char *text)
 {

@@ -8,10 +8,16 @@
 #include <errno.h>
 #include <getopt.h>
 #include <linux/kd.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
 
 namespace {
+
+// Two unsigned ints on every architecture, which a 64-bit kernel reads
+// from a 32-bit program unchanged.
+static_assert(sizeof(kbkeycode) == 8 && offsetof(kbkeycode, scancode) == 0 &&
+              offsetof(kbkeycode, keycode) == 4);
 
 // Scancodes 1 to 88 are the part of the table that is usually the identity.
 constexpr unsigned fixed_prefix_end = 89;

@@ -9,9 +9,15 @@
 #include <getopt.h>
 #include <linux/serial.h>
 #include <linux/vt.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+
+// Three unsigned shorts on every architecture, which a 64-bit kernel
+// fills for a 32-bit program unchanged.
+static_assert(sizeof(vt_stat) == 6 && offsetof(vt_stat, v_active) == 0 &&
+              offsetof(vt_stat, v_signal) == 2 && offsetof(vt_stat, v_state) == 4);
 
 int main(int argc, char **argv)
 {
