@@ -37,7 +37,7 @@ void fill_closed_standard_descriptors()
     } else {
         // Too few descriptors left for a pipe; a read-only null device
         // does as well. Without either, the run cannot be made safe.
-        source = open("/dev/null", O_RDONLY);
+        source = open("/dev/null", O_RDONLY | O_NOCTTY);
         if (source < 0)
             err(1, "/dev/null");
     }
