@@ -22,9 +22,10 @@ namespace {
 [[noreturn]] void reject_number(const char *what, const char *text)
 {
     // Out of range is a system error; anything else is the user's typing.
+    char buffer[shown_size];
     if (errno == ERANGE)
-        err(1, "%s: '%s'", what, text);
-    errx(1, "%s: '%s'", what, text);
+        err(1, "%s: '%s'", what, shown(text, buffer));
+    errx(1, "%s: '%s'", what, shown(text, buffer));
 }
 
 uint32_t parse_u32_or_die(const char *text, const char *what)
@@ -61,7 +62,8 @@ uint32_t parse_u32_or_die(const char *text, const char *what)
 {
     // TRANSLATORS: %s is the device path; ": " and the system's error
     // text follow.
-    err(1, _("cannot open %s"), path);
+    char buffer[shown_size];
+    err(1, _("cannot open %s"), shown(path, buffer));
 }
 
 // A block device opened without blocking skips its driver's check for a
