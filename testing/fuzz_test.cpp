@@ -613,7 +613,7 @@ std::string request_fault(const model &m, const std::vector<std::string> &log)
             if (at != std::string::npos && line[at + 3] != '-' &&
                 std::stoi(line.substr(at + 3)) <= 2)
                 return "an open took a standard descriptor's number: " + line;
-            if (m.name == "slicedrop" && line.find(" O_RDONLY|0x800 = ") == std::string::npos)
+            if (m.name == "slicedrop" && line.find(" O_RDONLY|O_NONBLOCK|O_NOCTTY = ") == std::string::npos)
                 return "the device opened otherwise than read-only without waiting: " + line;
         }
         if (word == "BLKPG" && line.find(" arg=02000000") == std::string::npos)

@@ -223,7 +223,7 @@ TEST_P(Unfillable, RefusesToRun)
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_with(r.log, "open "),
-              std::vector<std::string>{"open \"/dev/null\" O_RDONLY = -1 ENOENT"});
+              std::vector<std::string>{"open \"/dev/null\" O_RDONLY|O_NOCTTY = -1 ENOENT"});
     EXPECT_EQ(lines_with(r.log, "ioctl "), std::vector<std::string>{});
     EXPECT_EQ(lines_with(r.log, "renameat2 "), std::vector<std::string>{});
 }

@@ -35,12 +35,15 @@ int main(int argc, char **argv)
     }
 
     // The C library has no wrapper for this call; the paths go as typed.
-    if (syscall(SYS_pivot_root, argv[1], argv[2]) < 0)
+    if (syscall(SYS_pivot_root, argv[1], argv[2]) < 0) {
+        char new_root[shown_size], put_old[shown_size];
         // TRANSLATORS: the first %s is the directory that was to become the
         // root, the second the one where the old root was to be put. ": "
         // and the system's error text follow. Quote the paths as your
         // language quotes, and keep the words around them within 45
         // columns.
-        err(1, _("failed to change root from `%s' to `%s'"), argv[1], argv[2]);
+        err(1, _("failed to change root from `%s' to `%s'"), shown(argv[1], new_root),
+            shown(argv[2], put_old));
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <getopt.h>
 #include <libintl.h>
 #include <locale.h>
+#include <stddef.h>
 
 // Looks a text up in the family's catalogue; N_ only marks it for extraction.
 #define _(text) dcgettext(nullptr, text, LC_MESSAGES)
@@ -35,3 +36,11 @@ void scan_options(int argc, char **argv, const option *long_options, const tool_
 
 // Exit handler: turns output that never left the process into status 1.
 void close_stdout();
+
+// An operand as a diagnostic shows it: each C0 control character and DEL
+// escaped (\n, \t, else a backslash and three octal digits, \033 for
+// escape), so that a name can neither forge a line nor drive the terminal;
+// every other byte, UTF-8 included, as given. Gives text itself when
+// nothing needs escaping, otherwise buffer (cut short at its end).
+constexpr size_t shown_size = 4096;
+const char *shown(const char *text, char (&buffer)[shown_size]);

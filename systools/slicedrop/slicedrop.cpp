@@ -12,8 +12,11 @@
 #include <linux/blkpg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,9 +47,10 @@ static_assert(sizeof(blkpg_partition) == layout.partition &&
 [[noreturn]] void reject_number(const char *what, const char *text)
 {
     // Out of range is a system error; anything else is the user's typing.
+    char buffer[shown_size];
     if (errno == ERANGE)
-        err(1, "%s: '%s'", what, text);
-    errx(1, "%s: '%s'", what, text);
+        err(1, "%s: '%s'", what, shown(text, buffer));
+    errx(1, "%s: '%s'", what, shown(text, buffer));
 }
 
 uint32_t parse_u32_or_die(const char *text, const char *what)
@@ -79,6 +83,39 @@ uint32_t parse_u32_or_die(const char *text, const char *what)
     return static_cast<uint32_t>(value);
 }
 
+[[noreturn]] void cannot_open(const char *path)
+{
+    // TRANSLATORS: %s is the device path; ": " and the system's error
+    // text follow.
+    char buffer[shown_size];
+    err(1, _("cannot open %s"), shown(path, buffer));
+}
+
+// A block device opened without blocking skips its driver's check for a
+// medium, and an empty drive would answer the request instead. The same
+// file is opened again, blocking, through the descriptor, so that the path
+// cannot meanwhile have become a FIFO; through the path only where /proc
+// is absent. Gives the descriptor that stays open.
+int reopen_blocking(int fd, const char *path)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode))
+        return fd;
+    char own[32];
+    snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+    int again = open(own, O_RDONLY | O_NOCTTY);
+    if (again < 0 && errno == ENOENT)
+        again = open(path, O_RDONLY | O_NOCTTY);
+    if (again < 0) {
+        // No descriptor left for the second one: the first serves.
+        if (errno == EMFILE || errno == ENFILE)
+            return fd;
+        cannot_open(path);
+    }
+    close(fd);
+    return again;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,13 +146,12 @@ int main(int argc, char **argv)
     }
 
     // The device comes first: when it cannot be opened, the number is
-    // never looked at. The open must not wait, as it would on a FIFO; a
-    // disk opens the same either way.
-    int fd = open(argv[1], O_RDONLY | O_NONBLOCK);
+    // never looked at. The open must not wait, as it would on a FIFO, nor
+    // make a terminal the controlling one.
+    int fd = open(argv[1], O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        // TRANSLATORS: %s is the device path; ": " and the system's error
-        // text follow.
-        err(1, _("cannot open %s"), argv[1]);
+        cannot_open(argv[1]);
+    fd = reopen_blocking(fd, argv[1]);
 
     // TRANSLATORS: followed by ": '", the number as typed and "'", and for a
     // number out of range by ": " and the system's error text; within 31

@@ -18,22 +18,22 @@ namespace {
 
 using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
-// The log without the closes of the exit-time check's descriptor copies,
-// the only descriptors these tools ever close.
+// The log without the closes of the exit-time check's descriptor copies
+// and of a device opened again, and without the look at the device's type.
 std::vector<std::string> requests(const result &r)
 {
-    return lines_without(r.log, "close ");
+    return lines_without(lines_without(r.log, "close "), "fstat ");
 }
 
 const std::string try_help = "Try 'slicedrop --help' for more information.\n";
 const std::string disk = script().path("/dev/sdz").opens("r").blkpg(0).text();
-const std::string opened = "open \"/dev/sdz\" O_RDONLY|0x800 = 3";
+const std::string opened = "open \"/dev/sdz\" O_RDONLY|O_NONBLOCK|O_NOCTTY = 3";
 
 // The request as the stand-in logs it: op, flags and datalen, then the
 // partition record without its closing alignment gap, each field as a
 // little-endian machine stores it. datalen is the record's size as the
 // program's machine lays it out (148 on i386, 152 elsewhere).
-std::string removal(const std::string &pno_bytes, const std::string &answer = "0")
+std::string removal(const std::string &pno_bytes, const std::string &answer = "0", int fd = 3)
 {
     size_t datalen = record_size("blkpg_partition", sizeof(blkpg_partition));
     std::string length;
@@ -42,8 +42,8 @@ std::string removal(const std::string &pno_bytes, const std::string &answer = "0
         snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(datalen >> 8 * byte & 0xff));
         length += digits;
     }
-    return "ioctl 3 BLKPG arg=0200000000000000" + length + " data=" + std::string(32, '0') +
-           pno_bytes + std::string(256, '0') + " = " + answer;
+    return "ioctl " + std::to_string(fd) + " BLKPG arg=0200000000000000" + length +
+           " data=" + std::string(32, '0') + pno_bytes + std::string(256, '0') + " = " + answer;
 }
 
 struct usage_case {
@@ -94,23 +94,46 @@ const std::vector<device_case> device_cases = {
      .args = {"/dev/sdz", "abc"},
      .script = script().path("/dev/sdz").opens("none").open_errno(EACCES).text(),
      .err = "slicedrop: cannot open /dev/sdz: Permission denied\n",
-     .log = {"open \"/dev/sdz\" O_RDONLY|0x800 = -1 EACCES"}},
+     .log = {"open \"/dev/sdz\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 EACCES"}},
     {.label = "missing_device_wins_over_empty_number",
      .args = {"/dev/none", ""},
      .err = "slicedrop: cannot open /dev/none: No such file or directory\n",
-     .log = {"open \"/dev/none\" O_RDONLY|0x800 = -1 ENOENT"}},
+     .log = {"open \"/dev/none\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
     {.label = "marker_taken_for_device",
      .args = {"--", "/dev/sdz"},
      .script = disk,
      .err = "slicedrop: cannot open --: No such file or directory\n",
-     .log = {"open \"--\" O_RDONLY|0x800 = -1 ENOENT"}},
+     .log = {"open \"--\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
     {.label = "device_path_not_a_format",
      .args = {"/dev/%s%n", "1"},
      .err = "slicedrop: cannot open /dev/%s%n: No such file or directory\n",
-     .log = {"open \"/dev/%s%n\" O_RDONLY|0x800 = -1 ENOENT"}},
+     .log = {"open \"/dev/%s%n\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
     {.label = "read_only_device_suffices",
      .args = {"/dev/sdz", "1"},
      .script = disk,
+     .log = {opened, removal("01000000")}},
+    // A block device is opened again, blocking, through its descriptor, so
+    // that its driver looks for a medium; the second descriptor is used.
+    {.label = "block_device_opened_again_blocking",
+     .args = {"/dev/sdz", "1"},
+     .script = script().path("/dev/sdz").block(true).blkpg(0).text(),
+     .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = 4",
+             removal("01000000", "0", 4)}},
+    {.label = "drive_without_medium",
+     .args = {"/dev/sdz", "1"},
+     .script = script().path("/dev/sdz").block(true).blocking_errno(ENOMEDIUM).blkpg(0).text(),
+     .err = "slicedrop: cannot open /dev/sdz: No medium found\n",
+     .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = -1 ENOMEDIUM"}},
+    {.label = "without_proc_the_path_again",
+     .args = {"/dev/sdz", "1"},
+     .script = script().path("/dev/sdz").block(true).blkpg(0).noproc().text(),
+     .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = -1 ENOENT",
+             "open \"/dev/sdz\" O_RDONLY|O_NOCTTY = 4", removal("01000000", "0", 4)}},
+    // Anything else, a FIFO among them, keeps the descriptor that did not
+    // wait.
+    {.label = "other_file_not_opened_again",
+     .args = {"/dev/sdz", "1"},
+     .script = script().path("/dev/sdz").blocking_errno(ENXIO).blkpg(0).text(),
      .log = {opened, removal("01000000")}},
 };
 

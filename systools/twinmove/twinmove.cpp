@@ -48,7 +48,9 @@ int main(int argc, char **argv)
         // TRANSLATORS: the two paths in the order given; ": " and the
         // system's error text follow. Quote the paths as your language
         // quotes.
-        warn(_("failed to exchange \"%s\" and \"%s\""), oldpath, newpath);
+        char first[shown_size], second[shown_size];
+        warn(_("failed to exchange \"%s\" and \"%s\""), shown(oldpath, first),
+             shown(newpath, second));
         return 1;
     }
     return 0;

@@ -20,6 +20,11 @@ script::target &script::target::open_errno(int error)
     return set("open_errno", fails(error).word);
 }
 
+script::target &script::target::blocking_errno(int error)
+{
+    return set("blocking_errno", fails(error).word);
+}
+
 script::target &script::target::scancodes(unsigned first, unsigned last, const answer &a)
 {
     // Appended piece by piece: g++ 12 at -O3 sees a false overlap in
@@ -82,6 +87,12 @@ script &script::linebuffered()
 script &script::passthrough()
 {
     lines.emplace_back(target(this, "passthrough"));
+    return *this;
+}
+
+script &script::noproc()
+{
+    lines.emplace_back(target(this, "noproc"));
     return *this;
 }
 

@@ -39,6 +39,12 @@ class script {
             return set("open", modes);
         } // "rw,w,r", "none"
         target &open_errno(int error);
+        // An open without O_NONBLOCK fails with error, as on an empty drive.
+        target &blocking_errno(int error);
+        target &block(bool is_block)
+        {
+            return set("block", is_block ? "1" : "0");
+        }
         target &tty(bool is_tty)
         {
             return set("tty", is_tty ? "1" : "0");
@@ -77,6 +83,7 @@ class script {
         script &dup(int fd, int error) { return owner->dup(fd, error); }
         script &close_copy(int fd, int error) { return owner->close_copy(fd, error); }
         script &linebuffered() { return owner->linebuffered(); }
+        script &noproc() { return owner->noproc(); }
         std::string text() const;
 
       private:
@@ -97,6 +104,8 @@ class script {
     // Standard output line-buffered, as on a terminal.
     script &linebuffered();
     script &passthrough();
+    // No /proc: a descriptor's own path there does not open.
+    script &noproc();
 
     std::string text() const;
 

@@ -17,13 +17,21 @@
 //                             terminal, so a failed write shows at once
 //   passthrough               unscripted paths open for real
 //                             (otherwise they fail with ENOENT)
+//   noproc                    /proc is not mounted: /proc/self/fd/N fails
+//                             with ENOENT (otherwise it opens the target
+//                             that descriptor N was opened on)
 //
 // An open is logged as "open \"PATH\" O_RDONLY = 3"; flags beyond the
-// access mode follow it in hex, as x86-64 numbers them ("O_RDONLY|0x80000").
+// access mode follow it by name ("O_RDONLY|O_NONBLOCK|O_NOCTTY"), any
+// others in hex.
 //
 // Attributes of a target (an answer is a number or an errno name):
 //   open=rw,w,r    access modes that open (default all; "none" for none)
 //   open_errno=E   errno of a refused open (default ENOENT)
+//   blocking_errno=E  errno of an open without O_NONBLOCK (default none),
+//                  as from a drive without a medium
+//   block=1|0      what fstat says: a block device (default 0: a
+//                  character device)
 //   tty=1|0        what isatty says (default 1)
 //   kbtype=N|E     KDGKBTYPE          serial=0|E  TIOCGSERIAL
 //   vtstate=N|E    VT_GETSTATE v_active   openqry=N|E VT_OPENQRY
@@ -50,6 +58,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -84,6 +93,8 @@ struct target {
     bool is_fd = false;
     bool open_rw = true, open_w = true, open_r = true;
     bool tty = true;
+    bool block = false;
+    int blocking_errno = 0;
 };
 
 constinit target targets[max_targets];
@@ -91,7 +102,8 @@ constinit int target_count = 0;
 constinit answer pivot_answer{.value = 0, .error = 0};
 constinit answer rename_answer{.value = 0, .error = 0};
 constinit bool passthrough = false;
-constinit int dup_errno[max_fd]; // 0: dup of that descriptor is left to the kernel
+constinit bool no_proc = false;
+constinit int dup_errno[max_fd];        // 0: dup of that descriptor is left to the kernel
 constinit int copy_close_errno[max_fd]; // by the descriptor copied, then by the copy
 constinit int failing_close[max_fd];
 constinit bool line_buffered = false;
@@ -110,6 +122,8 @@ using ioctl_fn = int (*)(int, unsigned long, ...);
 using isatty_fn = int (*)(int);
 using syscall_fn = long (*)(long, ...);
 using dup_fn = int (*)(int);
+using fstat_fn = int (*)(int, struct stat *);
+using fstat64_fn = int (*)(int, struct stat64 *);
 
 open_fn real_open = nullptr;
 close_fn real_close = nullptr;
@@ -117,19 +131,21 @@ ioctl_fn real_ioctl = nullptr;
 isatty_fn real_isatty = nullptr;
 syscall_fn real_syscall = nullptr;
 dup_fn real_dup = nullptr;
+fstat_fn real_fstat = nullptr;
+fstat64_fn real_fstat64 = nullptr;
 
 struct errno_name {
     const char *name;
     int number;
 };
 constexpr errno_name errno_names[] = {
-    {"EPERM", EPERM},           {"ENOENT", ENOENT},   {"EIO", EIO},
-    {"ENXIO", ENXIO},           {"EBADF", EBADF},     {"EACCES", EACCES},
-    {"EBUSY", EBUSY},           {"EEXIST", EEXIST},   {"EXDEV", EXDEV},
-    {"ENODEV", ENODEV},         {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR},
-    {"EINVAL", EINVAL},         {"ENOTTY", ENOTTY},   {"ENOSPC", ENOSPC},
-    {"EROFS", EROFS},           {"ENOSYS", ENOSYS},   {"ENOTEMPTY", ENOTEMPTY},
-    {"EOPNOTSUPP", EOPNOTSUPP}, {"EPIPE", EPIPE},     {"EMFILE", EMFILE},
+    {"EPERM", EPERM},           {"ENOENT", ENOENT},       {"EIO", EIO},
+    {"ENXIO", ENXIO},           {"EBADF", EBADF},         {"EACCES", EACCES},
+    {"EBUSY", EBUSY},           {"EEXIST", EEXIST},       {"EXDEV", EXDEV},
+    {"ENODEV", ENODEV},         {"ENOTDIR", ENOTDIR},     {"EISDIR", EISDIR},
+    {"EINVAL", EINVAL},         {"ENOTTY", ENOTTY},       {"ENOSPC", ENOSPC},
+    {"EROFS", EROFS},           {"ENOSYS", ENOSYS},       {"ENOTEMPTY", ENOTEMPTY},
+    {"EOPNOTSUPP", EOPNOTSUPP}, {"EPIPE", EPIPE},         {"EMFILE", EMFILE},
     {"ENFILE", ENFILE},         {"ENOMEDIUM", ENOMEDIUM},
 };
 
@@ -278,6 +294,12 @@ void set_attribute(target &t, const char *key, const char *value)
         set_open_modes(t, value);
     else if (strcmp(key, "open_errno") == 0)
         t.open_errno = parse_errno(value);
+    else if (strcmp(key, "blocking_errno") == 0)
+        t.blocking_errno = parse_errno(value);
+    else if (strcmp(key, "block") == 0 && (strcmp(value, "0") == 0 || strcmp(value, "1") == 0))
+        t.block = value[0] == '1';
+    else if (strcmp(key, "block") == 0)
+        broken("block=%s is neither 0 nor 1", value);
     else if (strcmp(key, "tty") == 0 && (strcmp(value, "0") == 0 || strcmp(value, "1") == 0))
         t.tty = value[0] == '1';
     else if (strcmp(key, "tty") == 0)
@@ -313,9 +335,9 @@ void parse_line(char *line)
     char *word = strtok_r(line, " \t", &save);
     if (!word || word[0] == '#')
         return;
-    if (strcmp(word, "passthrough") == 0) {
+    if (strcmp(word, "passthrough") == 0 || strcmp(word, "noproc") == 0) {
         no_more_words(save, word);
-        passthrough = true;
+        (word[0] == 'p' ? passthrough : no_proc) = true;
         return;
     }
     if (strcmp(word, "pivot_root") == 0 || strcmp(word, "renameat2") == 0) {
@@ -368,6 +390,8 @@ void resolve_real_functions()
     real_isatty = real<isatty_fn>("isatty");
     real_syscall = real<syscall_fn>("syscall");
     real_dup = real<dup_fn>("dup");
+    real_fstat = real<fstat_fn>("fstat");
+    real_fstat64 = real<fstat64_fn>("fstat64");
 }
 
 // Run by the constructor below, or by the first request that comes before
@@ -447,6 +471,11 @@ target *target_of_path(const char *path)
     for (int i = 0; i < target_count; i++)
         if (!targets[i].is_fd && strcmp(targets[i].path, path) == 0)
             return &targets[i];
+    // A descriptor's own entry under /proc opens what it was opened on.
+    int fd = -1;
+    char rest = 0;
+    if (!no_proc && sscanf(path, "/proc/self/fd/%d%c", &fd, &rest) == 1 && fd >= 0 && fd < max_fd)
+        return opened[fd];
     return nullptr;
 }
 
@@ -470,27 +499,6 @@ const char *mode_name(int flags)
     default:
         return "O_RDONLY";
     }
-}
-
-// Open flags beyond the access mode as x86-64 numbers them, so that the
-// log reads the same whatever the machine the program was built for; a
-// flag not listed keeps this machine's bit.
-int flags_as_logged(int flags)
-{
-    static constexpr struct {
-        int here, logged;
-    } numbering[] = {
-        {O_CREAT, 0x40},        {O_EXCL, 0x80},        {O_NOCTTY, 0x100},
-        {O_TRUNC, 0x200},       {O_APPEND, 0x400},     {O_NONBLOCK, 0x800},
-        {O_DIRECTORY, 0x10000}, {O_NOFOLLOW, 0x20000}, {O_CLOEXEC, 0x80000},
-    };
-    int rest = flags & ~O_ACCMODE, logged = 0;
-    for (const auto &f : numbering)
-        if (rest & f.here) {
-            rest &= ~f.here;
-            logged |= f.logged;
-        }
-    return logged | rest;
 }
 
 // Logs "= 0" or "= -1 ENAME" after the request's words; true on success.
@@ -622,11 +630,23 @@ int open_common(const char *path, int flags, mode_t mode)
     load_script();
     char words[1024];
     // Flags beyond the access mode are logged only when given.
-    int extra = flags_as_logged(flags);
-    if (extra)
-        snprintf(words, sizeof words, "open \"%s\" %s|0x%x", path, mode_name(flags), extra);
-    else
-        snprintf(words, sizeof words, "open \"%s\" %s", path, mode_name(flags));
+    struct flag_name {
+        int flag;
+        const char *name;
+    };
+    static constexpr flag_name flag_names[] = {
+        {O_NONBLOCK, "O_NONBLOCK"}, {O_NOCTTY, "O_NOCTTY"}, {O_CLOEXEC, "O_CLOEXEC"},
+        {O_CREAT, "O_CREAT"},       {O_TRUNC, "O_TRUNC"},   {O_APPEND, "O_APPEND"},
+    };
+    int length = snprintf(words, sizeof words, "open \"%s\" %s", path, mode_name(flags));
+    int extra = flags & ~O_ACCMODE;
+    for (const auto &f : flag_names)
+        if ((extra & f.flag) && length >= 0 && length < static_cast<int>(sizeof words)) {
+            length += snprintf(words + length, sizeof words - length, "|%s", f.name);
+            extra &= ~f.flag;
+        }
+    if (extra && length >= 0 && length < static_cast<int>(sizeof words))
+        snprintf(words + length, sizeof words - length, "|0x%x", extra);
     target *t = target_of_path(path);
     if (!t) {
         if (!passthrough) {
@@ -642,10 +662,29 @@ int open_common(const char *path, int flags, mode_t mode)
         errno = t->open_errno;
         return finish(words, -1);
     }
+    if (t->blocking_errno && !(flags & O_NONBLOCK)) {
+        errno = t->blocking_errno;
+        return finish(words, -1);
+    }
     int fd = real_open("/dev/null", access);
     if (fd >= 0 && fd < max_fd)
         opened[fd] = t;
     return finish(words, fd);
+}
+
+// What fstat says of a scripted target: the kernel's answer on the stand-in's
+// own descriptor, a block device where the script says so.
+template <typename S> int scripted_fstat(int fd, S *st, int result)
+{
+    target *t = target_of_fd(fd);
+    if (t && result == 0 && t->block)
+        st->st_mode = (st->st_mode & ~S_IFMT) | S_IFBLK;
+    char words[64];
+    snprintf(words, sizeof words, "fstat %d", fd);
+    if (result != 0)
+        return finish(words, result);
+    log_line("%s = 0 %s", words, S_ISBLK(st->st_mode) ? "block" : "other");
+    return 0;
 }
 
 } // namespace
@@ -684,6 +723,18 @@ int close(int fd)
         result = -1;
     }
     return finish(words, result);
+}
+
+int fstat(int fd, struct stat *st)
+{
+    load_script();
+    return scripted_fstat(fd, st, real_fstat(fd, st));
+}
+
+int fstat64(int fd, struct stat64 *st)
+{
+    load_script();
+    return scripted_fstat(fd, st, real_fstat64(fd, st));
 }
 
 int isatty(int fd)

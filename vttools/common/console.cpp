@@ -22,7 +22,8 @@ constexpr std::array<const char *, 7> console_candidates = {
 {
     // TRANSLATORS: printed alone on its line, without the program's name;
     // %s is the device path.
-    fprintf(stderr, _("Couldn't open %s"), path);
+    char buffer[shown_size];
+    fprintf(stderr, _("Couldn't open %s"), shown(path, buffer));
     fputc('\n', stderr);
     exit(1);
 }
@@ -41,11 +42,16 @@ bool is_a_console(int fd)
 
 int open_console_path(const char *path)
 {
-    int fd = open(path, O_RDWR);
+    // A terminal opened by a session leader without one would become its
+    // controlling terminal, hung up for everyone when the tool exits; and
+    // an open must not wait, as on a FIFO without a reader or a serial
+    // line without carrier.
+    constexpr int flags = O_NOCTTY | O_NONBLOCK;
+    int fd = open(path, O_RDWR | flags);
     if (fd < 0)
-        fd = open(path, O_WRONLY);
+        fd = open(path, O_WRONLY | flags);
     if (fd < 0)
-        fd = open(path, O_RDONLY);
+        fd = open(path, O_RDONLY | flags);
     return fd;
 }
 

@@ -74,7 +74,7 @@ void fill_closed_standard_descriptors()
     } else {
         // Too few descriptors left for a pipe; a read-only null device
         // does as well. Without either, the run cannot be made safe.
-        source = open("/dev/null", O_RDONLY);
+        source = open("/dev/null", O_RDONLY | O_NOCTTY);
         if (source < 0)
             trivok_error(1, errno, "/dev/null");
     }
@@ -153,4 +153,30 @@ void trivok_error(int status, int errnum, const char *format, ...)
         fprintf(stderr, ": %s", strerror(errnum));
     fputc('\n', stderr);
     exit(status);
+}
+
+const char *shown(const char *text, char (&buffer)[shown_size])
+{
+    const char *p = text;
+    while (*p && static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7f)
+        p++;
+    if (!*p)
+        return text;
+    size_t at = 0;
+    for (p = text; *p && at + 5 <= shown_size; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\n' || c == '\t') {
+            buffer[at++] = '\\';
+            buffer[at++] = c == '\n' ? 'n' : 't';
+        } else if (c < 0x20 || c == 0x7f) {
+            buffer[at++] = '\\';
+            buffer[at++] = static_cast<char>('0' + (c >> 6));
+            buffer[at++] = static_cast<char>('0' + ((c >> 3) & 7));
+            buffer[at++] = static_cast<char>('0' + (c & 7));
+        } else {
+            buffer[at++] = static_cast<char>(c);
+        }
+    }
+    buffer[at] = '\0';
+    return buffer;
 }

@@ -5,6 +5,7 @@
 
 #include <libintl.h>
 #include <locale.h>
+#include <stddef.h>
 
 // Looks a text up in the family's catalogue; N_ only marks it for extraction.
 #define _(text) dcgettext(nullptr, text, LC_MESSAGES)
@@ -27,3 +28,11 @@ void handle_frame_option(int option, const option_help *table);
 [[noreturn]] void print_version();
 [[noreturn]] void trivok_error(int status, int errnum, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// An operand as a diagnostic shows it: each C0 control character and DEL
+// escaped (\n, \t, else a backslash and three octal digits, \033 for
+// escape), so that a name can neither forge a line nor drive the terminal;
+// every other byte, UTF-8 included, as given. Gives text itself when
+// nothing needs escaping, otherwise buffer (cut short at its end).
+constexpr size_t shown_size = 4096;
+const char *shown(const char *text, char (&buffer)[shown_size]);

@@ -40,7 +40,7 @@ std::vector<std::string> refused(const std::string &path, const std::string &err
     std::vector<std::string> lines;
     for (const char *mode : {"O_RDWR", "O_WRONLY", "O_RDONLY"}) {
         lines.push_back("open \"" + path + "\" ");
-        lines.back().append(mode).append(" = -1 ").append(error);
+        lines.back().append(mode).append("|O_NONBLOCK|O_NOCTTY = -1 ").append(error);
     }
     return lines;
 }
@@ -57,7 +57,7 @@ std::vector<std::string> all_candidates_refused()
 std::vector<std::string> accepted(const std::string &path, int fd = 3, int type = 2)
 {
     std::string n = std::to_string(fd);
-    return {"open \"" + path + "\" O_RDWR = " + n, "isatty " + n + " = 1",
+    return {"open \"" + path + "\" O_RDWR|O_NONBLOCK|O_NOCTTY = " + n, "isatty " + n + " = 1",
             "ioctl " + n + " KDGKBTYPE = 0 type=" + std::to_string(type)};
 }
 
@@ -247,26 +247,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   .vtstate(2)
                                   .text(),
                     .out = "2\n",
-                    .requests = {"open \"/proc/self/fd/0\" O_RDWR = 3",
+                    .requests = {"open \"/proc/self/fd/0\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
                                  "isatty 3 = 0",
                                  "close 3 = 0",
-                                 "open \"/dev/tty\" O_RDWR = 3",
+                                 "open \"/dev/tty\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
                                  "isatty 3 = 1",
                                  "ioctl 3 KDGKBTYPE = -1 ENOTTY",
                                  "close 3 = 0",
-                                 "open \"/dev/tty0\" O_RDWR = 3",
+                                 "open \"/dev/tty0\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
                                  "isatty 3 = 1",
                                  "ioctl 3 KDGKBTYPE = 0 type=3",
                                  "close 3 = 0",
-                                 "open \"/dev/vc/0\" O_RDWR = 3",
+                                 "open \"/dev/vc/0\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
                                  "isatty 3 = 1",
                                  "ioctl 3 KDGKBTYPE = 0 type=0",
                                  "close 3 = 0",
-                                 "open \"/dev/systty\" O_RDWR = 3",
+                                 "open \"/dev/systty\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
                                  "isatty 3 = 1",
                                  "ioctl 3 KDGKBTYPE = 0 type=4",
                                  "close 3 = 0",
-                                 "open \"/dev/console\" O_RDWR = 3",
+                                 "open \"/dev/console\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
                                  "isatty 3 = 1",
                                  "ioctl 3 KDGKBTYPE = 0 type=1",
                                  "ioctl 3 TIOCGSERIAL = -1 ENOTTY",
@@ -282,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                     .out = "7\n",
                     .requests = join({refused("/proc/self/fd/0"),
                                       refused("/dev/tty"),
-                                      {"open \"/dev/tty0\" O_RDWR = -1 EACCES",
-                                       "open \"/dev/tty0\" O_WRONLY = 3", "isatty 3 = 1",
+                                      {"open \"/dev/tty0\" O_RDWR|O_NONBLOCK|O_NOCTTY = -1 EACCES",
+                                       "open \"/dev/tty0\" O_WRONLY|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 1",
                                        "ioctl 3 KDGKBTYPE = 0 type=2"},
                                       no_serial_state_7})},
         logged_case{.label = "read_only_named_console",
@@ -296,9 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   .vtstate(7)
                                   .text(),
                     .out = "7\n",
-                    .requests = join({{"open \"/dev/tty5\" O_RDWR = -1 EACCES",
-                                       "open \"/dev/tty5\" O_WRONLY = -1 EACCES",
-                                       "open \"/dev/tty5\" O_RDONLY = 3", "isatty 3 = 1",
+                    .requests = join({{"open \"/dev/tty5\" O_RDWR|O_NONBLOCK|O_NOCTTY = -1 EACCES",
+                                       "open \"/dev/tty5\" O_WRONLY|O_NONBLOCK|O_NOCTTY = -1 EACCES",
+                                       "open \"/dev/tty5\" O_RDONLY|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 1",
                                        "ioctl 3 KDGKBTYPE = 0 type=2"},
                                       no_serial_state_7})},
         logged_case{.label = "standard_output_before_error",
@@ -345,20 +345,20 @@ INSTANTIATE_TEST_SUITE_P(
                     .script = script().path("/srv/notes").tty(false).text(),
                     .err = "Couldn't open /srv/notes\n",
                     .status = 1,
-                    .requests = {"open \"/srv/notes\" O_RDWR = 3", "isatty 3 = 0", "close 3 = 0"}},
+                    .requests = {"open \"/srv/notes\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 0", "close 3 = 0"}},
         logged_case{.label = "named_pseudo_terminal",
                     .args = {"-C", "/dev/pts/4"},
                     .script = script().path("/dev/pts/4").text(),
                     .err = "Couldn't open /dev/pts/4\n",
                     .status = 1,
-                    .requests = {"open \"/dev/pts/4\" O_RDWR = 3", "isatty 3 = 1",
+                    .requests = {"open \"/dev/pts/4\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 1",
                                  "ioctl 3 KDGKBTYPE = -1 ENOTTY", "close 3 = 0"}},
         logged_case{.label = "named_other_keyboard",
                     .args = {"-C", "/dev/tty2"},
                     .script = script().path("/dev/tty2").kbtype(3).vtstate(2).text(),
                     .err = "Couldn't open /dev/tty2\n",
                     .status = 1,
-                    .requests = {"open \"/dev/tty2\" O_RDWR = 3", "isatty 3 = 1",
+                    .requests = {"open \"/dev/tty2\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 1",
                                  "ioctl 3 KDGKBTYPE = 0 type=3", "close 3 = 0"}},
         logged_case{.label = "named_missing",
                     .args = {"-C", "/dev/tty9"},
