@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "harness.h"
 
+#include "protocol.h"
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -183,9 +185,9 @@ std::string read_all(int fd)
 std::string check_standin_log(std::vector<std::string> &log)
 {
     for (const auto &line : log)
-        if (line.starts_with("standin: broken script"))
+        if (line.starts_with(standin::broken_prefix))
             return line;
-    if (log.empty() || log.front() != "standin loaded")
+    if (log.empty() || log.front() != standin::loaded_line)
         return "the stand-in was not loaded, so the program spoke to the real kernel";
     log.erase(log.begin());
     return {};
@@ -384,8 +386,8 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
         write_file(script_path, *opts.standin);
         env.push_back("LD_PRELOAD=" +
                       (opts.standin_library.empty() ? tool("standin") : opts.standin_library));
-        env.push_back("STANDIN_SCRIPT=" + script_path);
-        env.push_back("STANDIN_LOG=" + log_path);
+        env.push_back(std::string(standin::script_variable) + "=" + script_path);
+        env.push_back(std::string(standin::log_variable) + "=" + log_path);
     }
 
     int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};

@@ -4,6 +4,7 @@
 // what it wrote, how it ended and, under the kernel stand-in, its requests.
 #pragma once
 
+#include "protocol.h"
 #include "tools.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ struct result {
 };
 
 // The exit status of a program that the stand-in stopped at a broken script.
-inline constexpr int broken_script_status = 120;
+inline constexpr int broken_script_status = standin::broken_script_status;
 
 // Paths of the built programs and of the stand-in. A run fails its test
 // when the program cannot be started, or when it was given a script that

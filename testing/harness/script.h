@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The stand-in's scripts, written from C++: a test names the targets and
-// their answers, and this is the one writer of the script's words. A
+// their answers, and this is the one writer of the script's words (which
+// testing/standin/protocol.h defines, with the stand-in's requests). A
 // number is an answer that succeeds and stores it; fails(E) refuses with E.
 //
 //     script().path("/dev/sdz").opens("r").blkpg(0).text()
@@ -10,6 +11,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace harness {
 
@@ -51,28 +53,28 @@ class script {
         }
         target &kbtype(const answer &a)
         {
-            return set("kbtype", a.word);
+            return answers("KDGKBTYPE", a);
         }
         target &serial(const answer &a)
         {
-            return set("serial", a.word);
+            return answers("TIOCGSERIAL", a);
         }
         target &vtstate(const answer &a)
         {
-            return set("vtstate", a.word);
+            return answers("VT_GETSTATE", a);
         }
         target &openqry(const answer &a)
         {
-            return set("openqry", a.word);
+            return answers("VT_OPENQRY", a);
         }
         target &keycode(const answer &a)
         {
-            return set("keycode", a.word);
+            return answers("KDGETKEYCODE", a);
         }
         target &scancodes(unsigned first, unsigned last, const answer &a);
         target &blkpg(const answer &a)
         {
-            return set("blkpg", a.word);
+            return answers("BLKPG", a);
         }
 
         // The next line of the script, and the whole script.
@@ -90,6 +92,8 @@ class script {
         friend class script;
         target(script *s, std::string head) : owner(s), line(std::move(head)) {}
         target &set(const std::string &key, const std::string &value);
+        // The attribute of the request's row in the stand-in's table.
+        target &answers(std::string_view request, const answer &a);
         script *owner;
         std::string line;
     };

@@ -3,7 +3,9 @@
 // answers the program's console, disk, pivot and rename requests from a
 // script that the test writes, and logs every request in order.
 //
-// STANDIN_SCRIPT names the script, STANDIN_LOG the log (appended to).
+// STANDIN_SCRIPT names the script, STANDIN_LOG the log (appended to); these,
+// the script's words, the statuses and the table of requests it answers are
+// in protocol.h, which the harness reads too.
 // Script lines, one target or setting a line, words split by blanks:
 //
 //   path PATH attr=value...   a device path the program may open
@@ -33,11 +35,9 @@
 //   block=1|0      what fstat says: a block device (default 0: a
 //                  character device)
 //   tty=1|0        what isatty says (default 1)
-//   kbtype=N|E     KDGKBTYPE          serial=0|E  TIOCGSERIAL
-//   vtstate=N|E    VT_GETSTATE v_active   openqry=N|E VT_OPENQRY
-//   keycode=N|E|identity   KDGETKEYCODE for every scancode not listed
-//   scA=K, scA-B=K         KDGETKEYCODE for scancode A (to B)
-//   blkpg=0|E      BLKPG
+//   scA=K, scA-B=K KDGETKEYCODE for scancode A (to B)
+// and one for each request in the table of protocol.h (kbtype=N|E for
+// KDGKBTYPE, keycode=N|E|identity for every scancode not listed, ...).
 // Anything unset answers ENOTTY. Requests on descriptors the stand-in does
 // not know go to the real kernel, and are logged all the same.
 //
@@ -46,18 +46,16 @@
 // or more targets, ranges or bytes than it holds) ends the program with
 // status 120, after a log line "standin: broken script: line N: why".
 
+#include "protocol.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <linux/blkpg.h>
-#include <linux/kd.h>
-#include <linux/vt.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -69,8 +67,12 @@ constexpr int max_targets = 32;
 constexpr int max_ranges = 64;
 constexpr int max_fd = 1024;
 constexpr size_t max_script = 65536;
-constexpr const char *loaded_line = "standin loaded";
-constexpr const char *broken_prefix = "standin: broken script";
+using standin::argument;
+using standin::request;
+using standin::request_count;
+using standin::requests;
+using standin::store;
+namespace word = standin::word;
 
 struct answer {
     int value = unset;  // a number the request stores
@@ -87,7 +89,7 @@ struct target {
     char path[256] = {};
     int fd = -1;
     int open_errno = ENOENT;
-    answer kbtype, serial, vtstate, openqry, keycode, blkpg;
+    answer answers[request_count]; // by the row of the request in the table
     keycode_range ranges[max_ranges];
     int range_count = 0;
     bool is_fd = false;
@@ -160,7 +162,7 @@ const char *name_of_errno(int number)
 void log_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void log_line(const char *format, ...)
 {
-    const char *path = getenv("STANDIN_LOG");
+    const char *path = getenv(standin::log_variable);
     if (!path)
         return;
     char line[2048];
@@ -187,7 +189,6 @@ void log_line(const char *format, ...)
 // against a misread script would pass or fail for the wrong reason. The
 // reason goes to the log, where the harness looks for it, and to standard
 // error.
-constexpr int broken_script_status = 120;
 int script_line = 0;
 
 [[noreturn]] void broken(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -275,19 +276,9 @@ void add_range(target &t, const char *key, const char *value)
 
 void set_attribute(target &t, const char *key, const char *value)
 {
-    struct answer_attribute {
-        const char *key;
-        answer target::*field;
-        bool identity_allowed;
-    };
-    static constexpr answer_attribute answers[] = {
-        {"kbtype", &target::kbtype, false},   {"serial", &target::serial, false},
-        {"vtstate", &target::vtstate, false}, {"openqry", &target::openqry, false},
-        {"keycode", &target::keycode, true},  {"blkpg", &target::blkpg, false},
-    };
-    for (const auto &a : answers)
-        if (strcmp(key, a.key) == 0) {
-            t.*a.field = parse_answer(value, a.identity_allowed);
+    for (int i = 0; i < request_count; i++)
+        if (strcmp(key, requests[i].attribute) == 0) {
+            t.answers[i] = parse_answer(value, requests[i].stores == store::keycode);
             return;
         }
     if (strcmp(key, "open") == 0)
@@ -335,34 +326,34 @@ void parse_line(char *line)
     char *word = strtok_r(line, " \t", &save);
     if (!word || word[0] == '#')
         return;
-    if (strcmp(word, "passthrough") == 0 || strcmp(word, "noproc") == 0) {
+    if (strcmp(word, word::passthrough) == 0 || strcmp(word, word::noproc) == 0) {
         no_more_words(save, word);
-        (word[0] == 'p' ? passthrough : no_proc) = true;
+        (strcmp(word, word::passthrough) == 0 ? passthrough : no_proc) = true;
         return;
     }
-    if (strcmp(word, "pivot_root") == 0 || strcmp(word, "renameat2") == 0) {
+    if (strcmp(word, word::pivot_root) == 0 || strcmp(word, word::renameat2) == 0) {
         answer a = parse_answer(needed_word(save, "an answer", word));
         no_more_words(save, word);
-        (word[0] == 'p' ? pivot_answer : rename_answer) = a;
+        (strcmp(word, word::pivot_root) == 0 ? pivot_answer : rename_answer) = a;
         return;
     }
-    if (strcmp(word, "linebuffered") == 0) {
+    if (strcmp(word, word::linebuffered) == 0) {
         no_more_words(save, word);
         line_buffered = true;
         return;
     }
-    if (strcmp(word, "dup") == 0 || strcmp(word, "close_copy") == 0) {
+    if (strcmp(word, word::dup) == 0 || strcmp(word, word::close_copy) == 0) {
         int fd = -1;
         const char *number = needed_word(save, "a descriptor", word);
         if (!parse_number(number, fd) || fd < 0 || fd >= max_fd)
             broken("bad descriptor '%s'", number);
-        (word[0] == 'd' ? dup_errno : copy_close_errno)[fd] =
+        (strcmp(word, word::dup) == 0 ? dup_errno : copy_close_errno)[fd] =
             parse_errno(needed_word(save, "an errno name", word));
         no_more_words(save, word);
         return;
     }
-    bool is_fd = strcmp(word, "fd") == 0;
-    if (!is_fd && strcmp(word, "path") != 0)
+    bool is_fd = strcmp(word, word::fd) == 0;
+    if (!is_fd && strcmp(word, word::path) != 0)
         broken("unknown word '%s'", word);
     char *arg = needed_word(save, is_fd ? "a descriptor" : "a path", word);
     if (target_count == max_targets)
@@ -405,12 +396,12 @@ void load_script()
     resolve_real_functions();
     // The harness fails a run whose log lacks this line: the preload did
     // not happen, and the program spoke to the real kernel.
-    log_line("%s", loaded_line);
+    log_line("%s", standin::loaded_line);
     // A process the program starts (the sanitizers' symbolizer, say) runs
     // on the real kernel.
     unsetenv("LD_PRELOAD");
 
-    const char *path = getenv("STANDIN_SCRIPT");
+    const char *path = getenv(standin::script_variable);
     if (!path)
         return;
     static char text[max_script];
@@ -453,9 +444,9 @@ void broken(const char *format, ...)
     vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
     if (script_line)
-        log_line("%s: line %d: %s", broken_prefix, script_line, reason);
+        log_line("%s: line %d: %s", standin::broken_prefix, script_line, reason);
     else
-        log_line("%s: %s", broken_prefix, reason);
+        log_line("%s: %s", standin::broken_prefix, reason);
     char message[700];
     int length =
         snprintf(message, sizeof message, "standin: script line %d: %s\n", script_line, reason);
@@ -463,7 +454,7 @@ void broken(const char *format, ...)
         ssize_t ignored = write(2, message, strnlen(message, sizeof message));
         (void)ignored;
     }
-    _exit(broken_script_status);
+    _exit(standin::broken_script_status);
 }
 
 target *target_of_path(const char *path)
@@ -536,55 +527,41 @@ template <typename T> char *hex_number(char *out, T value)
     return out;
 }
 
-int scripted_ioctl(target &t, int fd, unsigned long request, void *arg)
+const request *request_of(unsigned long code)
 {
-    char words[1024];
-    switch (request) {
-    case KDGKBTYPE: {
-        snprintf(words, sizeof words, "ioctl %d KDGKBTYPE", fd);
-        if (t.kbtype.value == unset)
-            return finish(words, reply_error(t.kbtype));
-        *static_cast<char *>(arg) = static_cast<char>(t.kbtype.value);
-        log_line("%s = 0 type=%d", words, t.kbtype.value);
-        return 0;
-    }
-    case TIOCGSERIAL:
-        snprintf(words, sizeof words, "ioctl %d TIOCGSERIAL", fd);
-        return finish(words, t.serial.value == unset ? reply_error(t.serial) : 0);
-    case VT_GETSTATE: {
-        snprintf(words, sizeof words, "ioctl %d VT_GETSTATE", fd);
-        if (t.vtstate.value == unset)
-            return finish(words, reply_error(t.vtstate));
-        auto *state = static_cast<vt_stat *>(arg);
-        state->v_active = static_cast<unsigned short>(t.vtstate.value);
-        state->v_signal = 0;
-        state->v_state = 0xffff;
-        log_line("%s = 0 active=%d", words, t.vtstate.value);
-        return 0;
-    }
-    case VT_OPENQRY: {
-        snprintf(words, sizeof words, "ioctl %d VT_OPENQRY", fd);
-        if (t.openqry.value == unset)
-            return finish(words, reply_error(t.openqry));
-        *static_cast<int *>(arg) = t.openqry.value;
-        log_line("%s = 0 vtno=%d", words, t.openqry.value);
-        return 0;
-    }
-    case KDGETKEYCODE: {
-        auto *record = static_cast<kbkeycode *>(arg);
-        snprintf(words, sizeof words, "ioctl %d KDGETKEYCODE sc=%u kc=%u", fd, record->scancode,
-                 record->keycode);
-        answer a = t.keycode;
+    for (const auto &q : requests)
+        if (q.code == code)
+            return &q;
+    return nullptr;
+}
+
+// The answer a target gives a request: for a keycode, the range that holds
+// the scancode wins over the default, a later range over an earlier one.
+answer answer_to(const target &t, const request &q, const void *arg)
+{
+    answer a = t.answers[&q - requests];
+    if (q.stores == store::keycode) {
+        unsigned scancode = static_cast<const kbkeycode *>(arg)->scancode;
         for (int i = 0; i < t.range_count; i++)
-            if (record->scancode >= t.ranges[i].first && record->scancode <= t.ranges[i].last)
+            if (scancode >= t.ranges[i].first && scancode <= t.ranges[i].last)
                 a = t.ranges[i].reply;
-        if (!a.identity && a.value == unset)
-            return finish(words, reply_error(a));
-        record->keycode = a.identity ? record->scancode : static_cast<unsigned>(a.value);
-        log_line("%s = 0 keycode=%u", words, record->keycode);
-        return 0;
     }
-    case BLKPG: {
+    return a;
+}
+
+// What the log shows of the argument the program handed over.
+void describe_argument(const request &q, const void *arg, char *out, size_t size)
+{
+    switch (q.logs) {
+    case argument::none:
+        out[0] = '\0';
+        break;
+    case argument::keycode_record: {
+        const auto *record = static_cast<const kbkeycode *>(arg);
+        snprintf(out, size, " sc=%u kc=%u", record->scancode, record->keycode);
+        break;
+    }
+    case argument::blkpg_record: {
         const auto *request_arg = static_cast<const blkpg_ioctl_arg *>(arg);
         char head[64], data[400];
         hex_number(hex_number(hex_number(head, request_arg->op), request_arg->flags),
@@ -595,34 +572,63 @@ int scripted_ioctl(target &t, int fd, unsigned long request, void *arg)
         } else {
             snprintf(data, sizeof data, "null");
         }
-        snprintf(words, sizeof words, "ioctl %d BLKPG arg=%s data=%s", fd, head, data);
-        return finish(words, t.blkpg.value == unset ? reply_error(t.blkpg) : t.blkpg.value);
+        snprintf(out, size, " arg=%s data=%s", head, data);
+        break;
     }
-    default:
-        snprintf(words, sizeof words, "ioctl %d 0x%lx", fd, request);
-        errno = ENOTTY;
-        return finish(words, -1);
     }
 }
 
-const char *request_name(unsigned long request)
+// Stores the answer where the request wants it; returns the value the log
+// shows, as the program will read it.
+long store_answer(const request &q, const answer &a, void *arg)
 {
-    switch (request) {
-    case KDGKBTYPE:
-        return "KDGKBTYPE";
-    case TIOCGSERIAL:
-        return "TIOCGSERIAL";
-    case VT_GETSTATE:
-        return "VT_GETSTATE";
-    case VT_OPENQRY:
-        return "VT_OPENQRY";
-    case KDGETKEYCODE:
-        return "KDGETKEYCODE";
-    case BLKPG:
-        return "BLKPG";
-    default:
-        return nullptr;
+    switch (q.stores) {
+    case store::nothing:
+    case store::result:
+        return a.value;
+    case store::byte:
+        *static_cast<char *>(arg) = static_cast<char>(a.value);
+        return a.value;
+    case store::active_terminal: {
+        auto *state = static_cast<vt_stat *>(arg);
+        state->v_active = static_cast<unsigned short>(a.value);
+        state->v_signal = 0;
+        state->v_state = 0xffff;
+        return a.value;
     }
+    case store::integer:
+        *static_cast<int *>(arg) = a.value;
+        return a.value;
+    case store::keycode: {
+        auto *record = static_cast<kbkeycode *>(arg);
+        record->keycode = a.identity ? record->scancode : static_cast<unsigned>(a.value);
+        return record->keycode;
+    }
+    }
+    return a.value;
+}
+
+int scripted_ioctl(target &t, int fd, unsigned long code, void *arg)
+{
+    char words[1024];
+    const request *q = request_of(code);
+    if (!q) {
+        snprintf(words, sizeof words, "ioctl %d 0x%lx", fd, code);
+        errno = ENOTTY;
+        return finish(words, -1);
+    }
+    char described[512];
+    describe_argument(*q, arg, described, sizeof described);
+    snprintf(words, sizeof words, "ioctl %d %s%s", fd, q->name, described);
+    answer a = answer_to(t, *q, arg);
+    if (!a.identity && a.value == unset)
+        return finish(words, reply_error(a));
+    long shown = store_answer(*q, a, arg);
+    if (q->shown) {
+        log_line("%s = 0 %s=%ld", words, q->shown, shown);
+        return 0;
+    }
+    return finish(words, q->stores == store::result ? a.value : 0);
 }
 
 int open_common(const char *path, int flags, mode_t mode)
@@ -748,23 +754,22 @@ int isatty(int fd)
     return result;
 }
 
-int ioctl(int fd, unsigned long request, ...)
+int ioctl(int fd, unsigned long code, ...)
 {
     load_script();
     va_list args;
-    va_start(args, request);
+    va_start(args, code);
     void *arg = va_arg(args, void *);
     va_end(args);
     if (target *t = target_of_fd(fd))
-        return scripted_ioctl(*t, fd, request, arg);
+        return scripted_ioctl(*t, fd, code, arg);
 
     char words[1024];
-    const char *name = request_name(request);
-    if (name)
-        snprintf(words, sizeof words, "ioctl %d %s (kernel)", fd, name);
+    if (const request *q = request_of(code))
+        snprintf(words, sizeof words, "ioctl %d %s (kernel)", fd, q->name);
     else
-        snprintf(words, sizeof words, "ioctl %d 0x%lx (kernel)", fd, request);
-    return finish(words, real_ioctl(fd, request, arg));
+        snprintf(words, sizeof words, "ioctl %d 0x%lx (kernel)", fd, code);
+    return finish(words, real_ioctl(fd, code, arg));
 }
 
 long syscall(long number, ...)
