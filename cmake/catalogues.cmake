@@ -59,7 +59,7 @@ function(add_message_catalogue)
   add_custom_command(
     OUTPUT ${template}
     COMMAND ${XGETTEXT_EXECUTABLE} --language=C++ --from-code=UTF-8
-            --keyword --keyword=_ --keyword=N_ --add-comments=TRANSLATORS:
+            --keyword --keyword=_ --keyword=N_ --keyword=F_ --add-comments=TRANSLATORS:
             --package-name=${domain} --package-version=${arg_VERSION}
             --copyright-holder=${holder}
             --msgid-bugs-address=${bugs_address} --output=${template} ${sources}
