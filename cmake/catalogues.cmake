@@ -59,7 +59,7 @@ function(add_message_catalogue)
   add_custom_command(
     OUTPUT ${template}
     COMMAND ${XGETTEXT_EXECUTABLE} --language=C++ --from-code=UTF-8
-            --keyword --keyword=_ --keyword=N_ --add-comments=TRANSLATORS:
+            --keyword --keyword=_ --keyword=N_ --keyword=F_ --add-comments=TRANSLATORS:
             --package-name=${domain} --package-version=${arg_VERSION}
             --copyright-holder=${holder}
             --msgid-bugs-address=${bugs_address} --output=${template} ${sources}
@@ -98,11 +98,11 @@ function(add_message_catalogue)
     list(APPEND catalogues ${mo_dir}/${domain}.mo)
     list(APPEND merges COMMAND ${MSGMERGE_EXECUTABLE} --quiet --update --backup=none
          --no-fuzzy-matching ${po} ${po_dir}/${domain}.pot)
-    # Where the programs look, whatever the prefix: a catalogue anywhere
-    # else is never found.
+    # Where the programs look: a catalogue anywhere else is never found.
     install(FILES ${mo_dir}/${domain}.mo
-            DESTINATION ${CATALOGUE_DIR}/${language}/LC_MESSAGES
+            DESTINATION ${CATALOGUE_INSTALL_DIR}/${language}/LC_MESSAGES
             RENAME ${domain}.mo)
+    installed_in(${CATALOGUE_INSTALL_DIR}/${language}/LC_MESSAGES)
   endforeach()
 
   add_custom_target(${domain}-catalogues ALL DEPENDS ${template} ${catalogues})

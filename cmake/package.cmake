@@ -19,6 +19,30 @@ find_program(AWK_EXECUTABLE awk REQUIRED)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# installed_in(folder...): folders the installation puts files in, relative
+# to the prefix or absolute; the uninstall target removes those of them,
+# and of the folders above them, that the installation made.
+function(installed_in)
+  set_property(GLOBAL APPEND PROPERTY INSTALLED_FOLDERS ${ARGN})
+endfunction()
+
+# Called once at the end of the top folder, after every install rule.
+function(finish_installation)
+  get_property(folders GLOBAL PROPERTY INSTALLED_FOLDERS)
+  list(REMOVE_DUPLICATES folders)
+  file(WRITE ${PROJECT_BINARY_DIR}/install_folders.cmake "set(install_folders \"${folders}\")\n")
+  install(CODE "
+    set(INSTALL_RECORD \"${PROJECT_BINARY_DIR}/install_folders.txt\")
+    set(CONFIGURED_CATALOGUE_DIR \"${CATALOGUE_DIR}\")
+    set(CATALOGUE_INSTALL_DIR \"${CATALOGUE_INSTALL_DIR}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/install_end.cmake\")")
+  add_custom_target(uninstall
+      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+              -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+      COMMENT "Removing what the last installation of this tree put in place"
+      VERBATIM)
+endfunction()
+
 # A copy of file compressed the way Debian wants it: best compression, no
 # name and no time stamp, so that two builds give the same bytes. A third
 # argument names a folder of its own for the copy (a language's pages).
@@ -82,6 +106,8 @@ function(install_tool target kind page)
   add_dependencies(install_inputs ${target} ${target}-page)
 
   install(TARGETS ${target} DESTINATION ${CMAKE_INSTALL_${kind}DIR})
+  installed_in(${CMAKE_INSTALL_${kind}DIR} ${CMAKE_INSTALL_MANDIR}/man${section}
+               ${BASH_COMPLETION_DIR} ${FISH_COMPLETION_DIR})
   # A stripped install (the package's) also drops the sections that only
   # name the tools that built the program.
   install(CODE "
@@ -98,12 +124,14 @@ function(install_tool target kind page)
     add_dependencies(install_inputs ${target}-page-${language})
     install(FILES ${compressed_page}
             DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man${section})
+    installed_in(${CMAKE_INSTALL_MANDIR}/${language}/man${section})
   endforeach()
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.bash DESTINATION ${BASH_COMPLETION_DIR}
           RENAME ${target})
   if(ZSH_FUNCTIONS_DIR)
     install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.zsh DESTINATION ${ZSH_FUNCTIONS_DIR}
             RENAME _${target})
+    installed_in(${ZSH_FUNCTIONS_DIR})
   else()
     # Debian's zsh reads the completions of packages from
     # /usr/share/zsh/vendor-completions, and those installed under any other
@@ -118,6 +146,8 @@ function(install_tool target kind page)
       endif()
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_dir}\"
            TYPE FILE RENAME _${target} FILES \"${CMAKE_CURRENT_SOURCE_DIR}/${target}.zsh\")")
+    installed_in(${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+                 ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
   endif()
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${target}.fish DESTINATION ${FISH_COMPLETION_DIR})
 endfunction()
@@ -128,3 +158,4 @@ add_custom_target(package-changelog ALL DEPENDS ${compressed_changelog})
 add_dependencies(install_inputs package-changelog)
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${compressed_changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+installed_in(${CMAKE_INSTALL_DOCDIR})

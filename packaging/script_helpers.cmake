@@ -10,14 +10,14 @@ function(require_variables)
   endforeach()
 endfunction()
 
-# tracked_files(source_dir output): the files git tracks in source_dir, as
-# paths relative to it, or NOTFOUND when source_dir is not a git checkout
-# (a tree unpacked from a source release, say).
+# tracked_files(source_dir output [ls-files options...]): the files git
+# tracks in source_dir, as paths relative to it, or NOTFOUND when source_dir
+# is not a git checkout (a tree unpacked from a source release, say).
 function(tracked_files source_dir output)
   find_program(GIT_EXECUTABLE git)
   set(status 1)
   if(GIT_EXECUTABLE)
-    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${source_dir} ls-files
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${source_dir} ls-files ${ARGN}
                     OUTPUT_VARIABLE tracked RESULT_VARIABLE status ERROR_QUIET)
   endif()
   if(NOT status EQUAL 0)
@@ -30,11 +30,11 @@ function(tracked_files source_dir output)
 endfunction()
 
 # stage_sources(source_dir tree): a copy of the sources at tree, as the
-# source release would hold them: the files git tracks, as they are in
-# the working tree; in a tree that is no git checkout (an unpacked
-# release), every file but the build trees.
+# source release would hold them once the work tree is committed: the files
+# git tracks or would track, as they are in the work tree; in a tree that is
+# no git checkout (an unpacked release), every file but the build trees.
 function(stage_sources source_dir tree)
-  tracked_files(${source_dir} files)
+  tracked_files(${source_dir} files --cached --others --exclude-standard)
   if(NOT files)
     file(GLOB_RECURSE files RELATIVE ${source_dir} LIST_DIRECTORIES false ${source_dir}/*)
     list(FILTER files EXCLUDE REGEX "^(build[^/]*|obj-[^/]*|debian/(\\.debhelper|tmp|consoletools[^/]*|files|debhelper-build-stamp))(/|$)")
@@ -42,7 +42,7 @@ function(stage_sources source_dir tree)
   file(REMOVE_RECURSE ${tree})
   foreach(path ${files})
     if(NOT EXISTS ${source_dir}/${path})
-      message(FATAL_ERROR "${path} is tracked but missing from the working tree")
+      continue() # removed in the work tree
     endif()
     get_filename_component(dir ${tree}/${path} DIRECTORY)
     file(COPY ${source_dir}/${path} DESTINATION ${dir})

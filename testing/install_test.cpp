@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -34,11 +37,13 @@ bool exists(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
-// The README's install, under DESTDIR.
+// The README's install, under DESTDIR unless that is empty.
 void install(const std::string &destdir, const std::string &prefix)
 {
     options o;
-    o.env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "DESTDIR=" + destdir};
+    o.env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+    if (!destdir.empty())
+        o.env.push_back("DESTDIR=" + destdir);
     result r =
         run(CMAKE_COMMAND, {"cmake", "--install", BUILD_DIR, "--strip", "--prefix", prefix}, o);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -46,21 +51,26 @@ void install(const std::string &destdir, const std::string &prefix)
 
 class Install : public ::testing::TestWithParam<const char *> {};
 
-TEST_P(Install, PutsTheCataloguesWhereTheProgramsLook)
+// The catalogues go under the prefix, as everything else; where the
+// prefix is the one the build was configured for, that is where the
+// programs look.
+TEST_P(Install, PutsTheCataloguesUnderThePrefix)
 {
     std::string prefix = GetParam();
     temp_dir stage;
     ASSERT_NO_FATAL_FAILURE(install(stage.path, prefix));
 
+    std::string catalogues = prefix + "/share/locale";
     for (const auto &t : tools)
         for (std::string_view lang : message_languages) {
-            std::string mo = CATALOGUE_DIR;
+            std::string mo = catalogues;
             mo.append("/").append(lang).append("/LC_MESSAGES/").append(t.domain).append(".mo");
             EXPECT_TRUE(exists(stage.path + mo)) << mo;
         }
-    if (prefix + "/share/locale" != CATALOGUE_DIR) {
-        EXPECT_FALSE(exists(stage.path + prefix + "/share/locale"))
-            << "catalogues under the prefix, where no program looks";
+    if (catalogues != CATALOGUE_DIR) {
+        EXPECT_FALSE(exists(stage.path + CATALOGUE_DIR))
+            << "catalogues outside the prefix " << prefix;
+        return; // the programs look elsewhere: nothing to run them against
     }
 
     std::string why = catalogue_unavailable();
@@ -124,6 +134,52 @@ TEST_P(Install, PutsTheZshCompletionsWhereZshLooks)
         EXPECT_TRUE(found) << "_" << p.name << " under " << prefix << " is on no path of\n"
                            << fpath.out;
     }
+}
+
+std::vector<std::string> tree_under(const std::string &top)
+{
+    static std::vector<std::string> *found;
+    std::vector<std::string> paths;
+    found = &paths;
+    nftw(
+        top.c_str(),
+        [](const char *path, const struct stat *, int, struct FTW *) {
+            found->emplace_back(path);
+            return 0;
+        },
+        16, FTW_PHYS);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// An installation without DESTDIR touches nothing outside its prefix, and
+// the uninstall target takes away what it put there and the folders it
+// made, and leaves what was there before.
+TEST(Uninstall, LeavesThePrefixAsItWas)
+{
+    if (std::string(CATALOGUE_INSTALL_DIR).rfind('/', 0) == 0)
+        GTEST_SKIP() << "this build installs its catalogues in " << CATALOGUE_INSTALL_DIR
+                     << " whatever the prefix (CATALOGUE_DIR)";
+    temp_dir stage;
+    std::string prefix = stage.path + "/prefix";
+    ASSERT_EQ(mkdir(prefix.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((prefix + "/bin").c_str(), 0755), 0);
+    write_file(prefix + "/bin/other", "someone else's\n");
+    std::vector<std::string> before = tree_under(stage.path);
+
+    ASSERT_NO_FATAL_FAILURE(install("", prefix));
+    std::vector<std::string> manifest =
+        split_lines(read_file(std::string(BUILD_DIR) + "/install_manifest.txt"));
+    EXPECT_FALSE(manifest.empty());
+    for (const auto &path : manifest)
+        EXPECT_EQ(path.rfind(prefix + "/", 0), 0U) << path << " is outside the prefix";
+    EXPECT_TRUE(exists(prefix + "/bin/twinmove"));
+
+    options o;
+    o.env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+    result r = run(CMAKE_COMMAND, {"cmake", "--build", BUILD_DIR, "--target", "uninstall"}, o);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(tree_under(stage.path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, Install,

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
         // and the system's error text follow. Quote the paths as your
         // language quotes, and keep the words around them within 45
         // columns.
-        err(1, _("failed to change root from `%s' to `%s'"), shown(argv[1], new_root),
+        err(1, F_("failed to change root from `%s' to `%s'"), shown(argv[1], new_root),
             shown(argv[2], put_old));
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace {
@@ -66,7 +67,7 @@ void scan_options(int argc, char **argv, const option *long_options, const tool_
     case 'V':
         print_version();
     case 'h':
-        print_help(_(help.usage_line), _(help.description), help.option_width, help.manual);
+        print_help(F_(help.usage_line), _(help.description), help.option_width, help.manual);
     case -1:
         return;
     default:
@@ -76,7 +77,7 @@ void scan_options(int argc, char **argv, const option *long_options, const tool_
 
 void print_version()
 {
-    printf(_("%s from %s\n"), program_invocation_short_name, package);
+    printf(F_("%s from %s\n"), program_invocation_short_name, package);
     exit(0);
 }
 
@@ -95,7 +96,7 @@ void print_help(const char *usage_line, const char *description, int option_widt
            _("display this help"), option_width, " -V, --version",
            // TRANSLATORS: a help row, within 50 columns.
            _("display version"));
-    printf(_("\nFor more details see %s.\n"), manual);
+    printf(F_("\nFor more details see %s.\n"), manual);
     exit(0);
 }
 
@@ -103,7 +104,7 @@ void exit_try_help()
 {
     // TRANSLATORS: %s is the program's name; quote the command as your
     // language quotes a command the user types.
-    fprintf(stderr, _("Try '%s --help' for more information.\n"), program_invocation_short_name);
+    fprintf(stderr, F_("Try '%s --help' for more information.\n"), program_invocation_short_name);
     exit(1);
 }
 
@@ -131,4 +132,85 @@ const char *shown(const char *text, char (&buffer)[shown_size])
     }
     buffer[at] = '\0';
     return buffer;
+}
+
+namespace {
+
+// One conversion of a format: the argument it takes (counted from 1) and
+// its length modifier and conversion letter.
+struct conversion {
+    int argument = 0;
+    bool numbered = false;
+    char type[4] = {};
+};
+
+// Moves p past the next conversion of a format and reads it; false at the
+// end of the text, or for a conversion the programs never pass (%n, %p, a
+// width or precision taken from the arguments, anything unknown), which
+// marks the format as foreign.
+bool next_conversion(const char *&p, int place, conversion &c, bool &foreign)
+{
+    for (; *p; p++) {
+        if (*p != '%')
+            continue;
+        if (p[1] == '%') {
+            p++;
+            continue;
+        }
+        p++;
+        c = {};
+        const char *digits = p;
+        int number = 0;
+        while (*p >= '0' && *p <= '9' && number < 1000)
+            number = number * 10 + (*p++ - '0');
+        if (*p == '$' && p != digits) {
+            c.argument = number;
+            c.numbered = true;
+            p++;
+        } else {
+            c.argument = place;
+            p = digits;
+        }
+        while (*p && strchr("-+ #0'", *p))
+            p++;
+        while ((*p >= '0' && *p <= '9') || *p == '.')
+            p++;
+        size_t length = 0;
+        while (*p && strchr("hlLjzt", *p) && length < 2)
+            c.type[length++] = *p++;
+        if (!*p || !strchr("cdiosuxX", *p)) {
+            foreign = true;
+            return false;
+        }
+        c.type[length] = *p++;
+        return true;
+    }
+    return false;
+}
+
+// The C library takes numbered conversions only when all of them are.
+bool same_conversions(const char *original, const char *translation)
+{
+    bool foreign = false;
+    int numbered = 0;
+    for (int place = 1;; place++) {
+        conversion a, b;
+        bool more_a = next_conversion(original, place, a, foreign);
+        bool more_b = next_conversion(translation, place, b, foreign);
+        if (foreign || more_a != more_b)
+            return false;
+        if (!more_a)
+            return numbered == 0 || numbered == place - 1;
+        if (a.argument != place || b.argument != place || strcmp(a.type, b.type) != 0)
+            return false;
+        numbered += b.numbered;
+    }
+}
+
+} // namespace
+
+const char *translated_format(const char *text)
+{
+    const char *translation = dcgettext(nullptr, text, LC_MESSAGES);
+    return translation == text || same_conversions(text, translation) ? translation : text;
 }

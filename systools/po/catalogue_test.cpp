@@ -626,4 +626,101 @@ INSTANTIATE_TEST_SUITE_P(Runs, SefraxInEveryLanguage,
                                           testing::ValuesIn(every_language_cases)),
                          language_run_name);
 
+// A catalogue whose formats differ from their originals (testing/crafted):
+// each such format is printed as the original, with no crash; the formats
+// that keep their conversions, numbered in place or not, still translated.
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+const std::string no_such_file = error_text(ENOENT);
+
+const catalogue_run crafted_cases[] = {
+    {.label = "order_swapped",
+     .argv = {"twinmove", "-V"},
+     .out = [](const catalogue &) -> std::string { return "twinmove from sefrax 2.40.4\n"; },
+     .err = nothing,
+     .untranslated = true},
+    {.label = "conversion_writing_memory",
+     .argv = {"twinmove"},
+     .out = nothing,
+     .err =
+         [](const catalogue &) -> std::string {
+             return "twinmove: too few arguments\nTry 'twinmove --help' for more information.\n";
+         },
+     .status = 1,
+     .untranslated = true},
+    {.label = "more_conversions_than_arguments",
+     .argv = {"twinmove", "-h"},
+     .out =
+         [](const catalogue &t) {
+             return replaced(help(catalogue{}, " %s [options] oldpath newpath\n", "twinmove",
+                                  "Atomically exchanges paths between two files.\n", 30,
+                                  "twinmove(1)"),
+                             "\nFor more details see twinmove(1).\n",
+                             t("\nFor more details see %s.\n", {"twinmove(1)"}));
+         },
+     .err = nothing},
+    {.label = "numbered_in_place",
+     .argv = {"slicedrop", "-h"},
+     .out =
+         [](const catalogue &t) {
+             return replaced(
+                 replaced(help(catalogue{}, " %s <disk device> <partition number>\n",
+                               "slicedrop",
+                               "Tell the kernel to forget about a specified partition.\n", 16,
+                               "slicedrop(8)"),
+                          "\nFor more details see slicedrop(8).\n",
+                          t("\nFor more details see %s.\n", {"slicedrop(8)"})),
+                 " slicedrop <disk device> <partition number>\n",
+                 t(" %s <disk device> <partition number>\n", {"slicedrop"}));
+         },
+     .err = nothing},
+    {.label = "conversion_showing_an_address",
+     .argv = {"slicedrop", "/nonexistent/sdz", "1"},
+     .out = nothing,
+     .err =
+         [](const catalogue &) {
+             return "slicedrop: cannot open /nonexistent/sdz: " + no_such_file + "\n";
+         },
+     .status = 1,
+     .untranslated = true},
+    {.label = "argument_not_there",
+     .argv = {"basehop", "new", "old"},
+     .standin = "pivot_root EINVAL\n",
+     .out = nothing,
+     .err =
+         [](const catalogue &) {
+             return "basehop: failed to change root from `new' to `old': " + error_text(EINVAL) +
+                    "\n";
+         },
+     .status = 1,
+     .untranslated = true},
+    {.label = "conversion_missing",
+     .argv = {"twinmove", "a", "b"},
+     .standin = "renameat2 ENOENT\n",
+     .out = nothing,
+     .err =
+         [](const catalogue &) {
+             return "twinmove: failed to exchange \"a\" and \"b\": " + no_such_file + "\n";
+         },
+     .status = 1,
+     .untranslated = true},
+};
+
+class SefraxCrafted : public language_runs {};
+
+TEST_P(SefraxCrafted, TakesOnlyFormatsWithTheOriginalsConversions)
+{
+    expect_run(GetParam(), CRAFTED_SOURCES "/sefrax", CRAFTED_CATALOGUES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SefraxCrafted,
+                         testing::Combine(testing::Values("de", "en"),
+                                          testing::ValuesIn(crafted_cases)),
+                         language_run_name);
+
 } // namespace

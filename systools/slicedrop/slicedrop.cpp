@@ -88,7 +88,7 @@ uint32_t parse_u32_or_die(const char *text, const char *what)
     // TRANSLATORS: %s is the device path; ": " and the system's error
     // text follow.
     char buffer[shown_size];
-    err(1, _("cannot open %s"), shown(path, buffer));
+    err(1, F_("cannot open %s"), shown(path, buffer));
 }
 
 // A block device opened without blocking skips its driver's check for a

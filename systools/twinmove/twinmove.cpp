@@ -49,7 +49,7 @@ int main(int argc, char **argv)
         // system's error text follow. Quote the paths as your language
         // quotes.
         char first[shown_size], second[shown_size];
-        warn(_("failed to exchange \"%s\" and \"%s\""), shown(oldpath, first),
+        warn(F_("failed to exchange \"%s\" and \"%s\""), shown(oldpath, first),
              shown(newpath, second));
         return 1;
     }

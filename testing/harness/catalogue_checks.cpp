@@ -236,7 +236,7 @@ void expect_run(const language_run &r, const std::string &po_dir, const std::str
     EXPECT_EQ(got.err, c.err(texts));
     EXPECT_EQ(got.status, c.status);
     // A translation that is no translation would pass unseen.
-    if (!english) {
+    if (!english && !c.untranslated) {
         EXPECT_NE(got.out + got.err, c.out(catalogue{}) + c.err(catalogue{}));
     }
 }

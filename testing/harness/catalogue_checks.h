@@ -93,6 +93,9 @@ struct catalogue_run {
     std::function<std::string(const catalogue &)> out{}, err{};
     int status = 0;
     bool out_full = false; // standard output on a device that is always full
+    // Printed untranslated in every language, as when the catalogue's
+    // translation is refused.
+    bool untranslated = false;
 };
 
 void PrintTo(const catalogue_run &c, std::ostream *os);

@@ -23,7 +23,7 @@ constexpr std::array<const char *, 7> console_candidates = {
     // TRANSLATORS: printed alone on its line, without the program's name;
     // %s is the device path.
     char buffer[shown_size];
-    fprintf(stderr, _("Couldn't open %s"), shown(path, buffer));
+    fprintf(stderr, F_("Couldn't open %s"), shown(path, buffer));
     fputc('\n', stderr);
     exit(1);
 }

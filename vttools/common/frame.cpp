@@ -100,7 +100,7 @@ void usage(int status, const option_help *table)
 {
     // TRANSLATORS: %s is the program's name. "option" names what may be
     // given there and is translated; the options themselves are not.
-    fprintf(stderr, _("Usage: %s [option...]\n"), program_invocation_short_name);
+    fprintf(stderr, F_("Usage: %s [option...]\n"), program_invocation_short_name);
     fputc('\n', stderr);
     fprintf(stderr, "%s\n", _("Options:"));
 
@@ -137,7 +137,7 @@ void handle_frame_option(int option, const option_help *table)
 
 void print_version()
 {
-    printf(_("%s from %s\n"), program_invocation_short_name, package);
+    printf(F_("%s from %s\n"), program_invocation_short_name, package);
     exit(0);
 }
 
@@ -179,4 +179,85 @@ const char *shown(const char *text, char (&buffer)[shown_size])
     }
     buffer[at] = '\0';
     return buffer;
+}
+
+namespace {
+
+// One conversion of a format: the argument it takes (counted from 1) and
+// its length modifier and conversion letter.
+struct conversion {
+    int argument = 0;
+    bool numbered = false;
+    char type[4] = {};
+};
+
+// Moves p past the next conversion of a format and reads it; false at the
+// end of the text, or for a conversion the programs never pass (%n, %p, a
+// width or precision taken from the arguments, anything unknown), which
+// marks the format as foreign.
+bool next_conversion(const char *&p, int place, conversion &c, bool &foreign)
+{
+    for (; *p; p++) {
+        if (*p != '%')
+            continue;
+        if (p[1] == '%') {
+            p++;
+            continue;
+        }
+        p++;
+        c = {};
+        const char *digits = p;
+        int number = 0;
+        while (*p >= '0' && *p <= '9' && number < 1000)
+            number = number * 10 + (*p++ - '0');
+        if (*p == '$' && p != digits) {
+            c.argument = number;
+            c.numbered = true;
+            p++;
+        } else {
+            c.argument = place;
+            p = digits;
+        }
+        while (*p && strchr("-+ #0'", *p))
+            p++;
+        while ((*p >= '0' && *p <= '9') || *p == '.')
+            p++;
+        size_t length = 0;
+        while (*p && strchr("hlLjzt", *p) && length < 2)
+            c.type[length++] = *p++;
+        if (!*p || !strchr("cdiosuxX", *p)) {
+            foreign = true;
+            return false;
+        }
+        c.type[length] = *p++;
+        return true;
+    }
+    return false;
+}
+
+// The C library takes numbered conversions only when all of them are.
+bool same_conversions(const char *original, const char *translation)
+{
+    bool foreign = false;
+    int numbered = 0;
+    for (int place = 1;; place++) {
+        conversion a, b;
+        bool more_a = next_conversion(original, place, a, foreign);
+        bool more_b = next_conversion(translation, place, b, foreign);
+        if (foreign || more_a != more_b)
+            return false;
+        if (!more_a)
+            return numbered == 0 || numbered == place - 1;
+        if (a.argument != place || b.argument != place || strcmp(a.type, b.type) != 0)
+            return false;
+        numbered += b.numbered;
+    }
+}
+
+} // namespace
+
+const char *translated_format(const char *text)
+{
+    const char *translation = dcgettext(nullptr, text, LC_MESSAGES);
+    return translation == text || same_conversions(text, translation) ? translation : text;
 }

@@ -8,8 +8,15 @@
 #include <stddef.h>
 
 // Looks a text up in the family's catalogue; N_ only marks it for extraction.
+// F_ looks up a text that is used as a format: a catalogue comes from
+// outside the program, and its translation is taken only when it has the
+// original's conversions, in the same order and of the same types (a
+// numbered one only in its own place); otherwise the original is used.
 #define _(text) dcgettext(nullptr, text, LC_MESSAGES)
 #define N_(text) text
+#define F_(text) translated_format(text)
+
+const char *translated_format(const char *text) __attribute__((format_arg(1)));
 
 struct option_help {
     const char *option;      // as the user types it; never translated

@@ -538,6 +538,78 @@ INSTANTIATE_TEST_SUITE_P(Runs, TrivokInEveryLanguage,
                                           testing::ValuesIn(every_language_cases)),
                          language_run_name);
 
+// A catalogue whose formats differ from their originals (testing/crafted):
+// each such format is printed as the original, with no crash; the texts
+// without conversions, and the formats that keep them, still translated.
+const catalogue_run crafted_cases[] = {
+    {.label = "order_swapped",
+     .argv = {"vtfront", "-V"},
+     .out = [](const catalogue &) -> std::string { return "vtfront from trivok 2.7.1\n"; },
+     .err = nothing,
+     .untranslated = true},
+    {.label = "conversion_writing_memory",
+     .argv = {"vtfront", "-C", "/nonexistent/tty"},
+     .out = nothing,
+     .err = [](const catalogue &) -> std::string { return "Couldn't open /nonexistent/tty\n"; },
+     .status = 1,
+     .untranslated = true},
+    {.label = "more_conversions_than_arguments",
+     .argv = {"vtfront", "-h"},
+     .out = nothing,
+     .err = [](const catalogue &) { return vtfront_help(catalogue{}); },
+     .untranslated = true},
+    {.label = "conversion_showing_an_address",
+     .argv = {"vtfront", "-n"},
+     .standin = console + "openqry=EBUSY",
+     .out = nothing,
+     .err =
+         [](const catalogue &) {
+             return "vtfront: Couldn't read VTNO: : " + error_text(EBUSY) + "\n";
+         },
+     .status = 2,
+     .untranslated = true},
+    {.label = "argument_not_there",
+     .argv = {"scanlist"},
+     .standin = console + "keycode=identity sc0=EINVAL sc89=EIO",
+     .out =
+         [](const catalogue &t) {
+             return t("Plain scancodes xx (hex) versus keycodes (dec)\n") +
+                    "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n\n 0x58:   88";
+         },
+     .err =
+         [](const catalogue &) {
+             return "scanlist: failed to get keycode for scancode 0x59: ioctl KDGETKEYCODE: " +
+                    error_text(EIO) + "\n";
+         },
+     .status = 1},
+    {.label = "conversion_missing",
+     .argv = {"scanlist"},
+     .standin = console + "keycode=identity sc3=EIO",
+     .out =
+         [](const catalogue &t) {
+             return t("Plain scancodes xx (hex) versus keycodes (dec)\n") +
+                    "for 1-2 (0x01-0x02) scancode equals keycode\n\n 0x00:    0   1   2";
+         },
+     .err =
+         [](const catalogue &) {
+             return "scanlist: failed to get keycode for scancode 0x3: ioctl KDGETKEYCODE: " +
+                    error_text(EIO) + "\n";
+         },
+     .status = 1},
+};
+
+class TrivokCrafted : public language_runs {};
+
+TEST_P(TrivokCrafted, TakesOnlyFormatsWithTheOriginalsConversions)
+{
+    expect_run(GetParam(), CRAFTED_SOURCES "/trivok", CRAFTED_CATALOGUES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TrivokCrafted,
+                         testing::Combine(testing::Values("de", "en"),
+                                          testing::ValuesIn(crafted_cases)),
+                         language_run_name);
+
 // The rows of a help text: the option text and its padding, as printed in
 // the untranslated locale, must be the same in every language.
 std::vector<std::string> row_prefixes(const std::string &help, size_t column)

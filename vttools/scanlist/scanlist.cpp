@@ -57,7 +57,7 @@ void print_header(unsigned identity_end)
         // TRANSLATORS: the scancodes from 1 up to the number shown (at most
         // 87, 0x57) have their own number as keycode, so the table leaves
         // them out. Within 80 columns.
-        printf(_("for 1-%d (0x01-0x%02x) scancode equals keycode\n"),
+        printf(F_("for 1-%d (0x01-0x%02x) scancode equals keycode\n"),
                static_cast<int>(identity_end - 1), identity_end - 1);
     }
 }
@@ -90,8 +90,8 @@ void print_table(int fd, kbkeycode &record, unsigned identity_end)
             // and the system's error text; within 48 columns, so that the
             // line fits on an 80-column console. KDGETKEYCODE names the
             // request and stays as it is.
-            trivok_error(1, errno, _("failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE"),
-                         i);
+            trivok_error(1, errno,
+                         F_("failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE"), i);
     }
     putchar('\n');
 }

@@ -74,7 +74,7 @@ int main(int argc, char **argv)
             // gives a reason, ": " and its text follow directly, otherwise
             // nothing does. Keep the trailing blank, add no colon of your
             // own, and stay within 45 columns.
-            trivok_error(2, errno, _("Couldn't read VTNO: "));
+            trivok_error(2, errno, F_("Couldn't read VTNO: "));
         }
         printf("%d\n", vtno);
         return 0;
