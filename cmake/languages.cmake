@@ -11,6 +11,26 @@ set(MESSAGE_LANGUAGES de fr es it pt_BR pl ru uk ja zh_CN)
 # The manual pages: man/po/<language>.po, one catalogue over all the pages.
 set(PAGE_LANGUAGES de fr es it pt_BR pl ru uk)
 
+# Page languages written without blanks between words, each with the groff
+# macro file that says where a line of its text may break (and where not,
+# before a closing mark). man does not load it by itself, so each such page
+# does; their text is also left unjustified, since groff would stretch only
+# the few blanks of a line.
+set(page_line_breaking ja=ja zh_CN=zh)
+
+# language_page_macros(language output)
+#
+# The groff macro file that breaks the language's lines, or nothing for a
+# language whose words are set apart by blanks.
+function(language_page_macros language output)
+  set(${output} "" PARENT_SCOPE)
+  foreach(pair ${page_line_breaking})
+    if(pair MATCHES "^${language}=(.*)$")
+      set(${output} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
 # language_locale(language output)
 #
 # The locale (without its codeset) in which a language is tested: the

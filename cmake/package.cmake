@@ -69,6 +69,7 @@ function(translate_page master language output)
   set(translated ${CMAKE_CURRENT_BINARY_DIR}/${language}/${name})
   set(catalogue ${PROJECT_SOURCE_DIR}/man/po/${language}.po)
   set(layout ${PROJECT_SOURCE_DIR}/man/fit-lines.awk)
+  language_page_macros(${language} macros)
   # A po4a configuration of this page alone; the catalogues are only read.
   set(config ${translated}.po4a.cfg)
   file(CONFIGURE OUTPUT ${config} CONTENT "[po4a_langs] ${language}
@@ -80,7 +81,7 @@ function(translate_page master language output)
     COMMAND ${PO4A_EXECUTABLE} --no-update --keep 0 --master-charset UTF-8
             --localized-charset UTF-8 ${config}
     COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${AWK_EXECUTABLE} -f ${layout} -v
-            out=${translated} ${translated}.po4a
+            out=${translated} -v macros=${macros} ${translated}.po4a
     DEPENDS ${master} ${catalogue} ${layout}
     COMMENT "Translating ${name} into ${language}"
     VERBATIM)

@@ -3,7 +3,10 @@
 # of a line, and running text broken at a blank into lines of at most 80
 # bytes as mandoc counts them, a character beyond ASCII as its eight-byte
 # escape; the date of .TH as written in the English page; hyphenation off,
-# since groff would break the words by English patterns. Run it in the C
+# since groff would break the words by English patterns (also in HY, which
+# the end of an example restores). A language written
+# without blanks between words (macros names groff's file for it) has that
+# file loaded and its text unjustified. Run it in the C
 # locale, where awk sees bytes. Requests, the tag line after .TP or .TQ,
 # and text between .EX and .EE or .nf and .fi stay as they are.
 {
@@ -16,7 +19,16 @@
 }
 /^\.(EX|nf)([ \t]|$)/ { fill = 0 }
 /^\.(EE|fi)([ \t]|$)/ { fill = 1; emit($0); next }
-/^\.TH / { emit($0); emit(".nh"); next }
+/^\.TH / {
+    emit($0)
+    emit(".nr HY 0")
+    emit(".nh")
+    if (macros != "") {
+        emit(".mso " macros ".tmac")
+        emit(".na")
+    }
+    next
+}
 !fill || tag || /^[.']/ || width($0) <= 80 { emit($0); next }
 {
     line = $0

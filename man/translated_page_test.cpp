@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The translated manual pages: each catalogue translates every paragraph of
 // the English pages as they are now, both formatters' lint finds nothing in
-// the built pages, and every message a page quotes (its diagnostics, and
-// the messages in its examples) is one the tool prints in that language, in
-// a real locale with the build's catalogues and the C library's own.
+// the built pages, man shows them within 80 columns in their language's
+// locale, set by that language's rules, and every message a page quotes
+// (its diagnostics, and the messages in its examples) is one the tool
+// prints in that language, in a real locale with the build's catalogues and
+// the C library's own.
 
 #include "catalogue.h"
+#include "catalogue_checks.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <iostream>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -50,17 +54,30 @@ class TranslatedPage : public testing::TestWithParam<translated_page> {
   protected:
     void SetUp() override
     {
-        if (std::string(MANDOC).empty() || std::string(GROFF).empty())
-            GTEST_SKIP() << "mandoc or groff is not installed";
+        if (std::string(MANDOC).empty() || std::string(GROFF).empty() || std::string(MAN).empty())
+            GTEST_SKIP() << "mandoc, groff or man is not installed";
     }
 };
 
 TEST_P(TranslatedPage, LintFindsNothing)
 {
     std::string page = built_page(GetParam());
+    // A page in a language without blanks between words loads groff's
+    // macros for it, which mandoc refuses to read; nothing else may show.
+    std::vector<std::string> source = split_lines(read_file(page));
+    std::string unexpected;
     result mandoc = run(MANDOC, {"mandoc", "-Tlint", page});
-    EXPECT_EQ(mandoc.out + mandoc.err, "");
-    EXPECT_EQ(mandoc.status, 0);
+    for (const auto &line : split_lines(mandoc.out + mandoc.err)) {
+        std::smatch at;
+        bool macros =
+            std::regex_search(line, at,
+                              std::regex(":([0-9]+):[0-9]+: ERROR: skipping "
+                                         "insecure request: mso$")) &&
+            std::regex_match(source.at(std::stoul(at[1]) - 1), std::regex(R"(\.mso [a-z]+\.tmac)"));
+        if (!macros)
+            unexpected += line + "\n";
+    }
+    EXPECT_EQ(unexpected, "");
 
     // -k: the page is UTF-8, as man tells groff; -Tutf8: formatted for the
     // terminal, as man formats it in a UTF-8 locale. The default device's
@@ -152,14 +169,14 @@ std::string squeezed(const std::string &text)
 }
 
 // Every line the tool printed in the runs, in the language's locale.
-std::vector<std::string> printed_lines(const std::string &tool_name, const std::string &language,
-                                       const catalogue_tree &tree)
+std::vector<std::string> printed_lines(const translated_page &p)
 {
+    catalogue_tree tree(p.language);
     std::vector<std::string> lines;
     for (const auto &c : runs) {
-        if (c.tool != tool_name)
+        if (c.tool != p.tool->name)
             continue;
-        options o = in_locale(test_locale(language), tree.dir.path);
+        options o = in_locale(test_locale(p.language), tree.dir.path);
         o.standin = c.script;
         if (c.full_output)
             o.out = stream::of(stream::full);
@@ -241,8 +258,7 @@ std::regex message_pattern(const std::string &formatted)
 // follows without a blank line: its description, or the next tag.
 std::vector<std::string> quoted_messages(const translated_page &p)
 {
-    catalogue headings =
-        read_catalogue(std::string(SOURCE_DIR) + "/man/po/" + p.language + ".po");
+    catalogue headings = read_catalogue(std::string(SOURCE_DIR) + "/man/po/" + p.language + ".po");
     result r = run(MANDOC, {"mandoc", "-Tutf8", "-Owidth=1000", built_page(p)});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = split_lines(r.out);
@@ -266,20 +282,125 @@ std::vector<std::string> quoted_messages(const translated_page &p)
     return messages;
 }
 
+// The page as groff formats it for man on an 80-column UTF-8 terminal,
+// with the given arguments before the page.
+std::string formatted(const std::string &page, const std::vector<std::string> &before)
+{
+    std::vector<std::string> argv = {"groff", "-k", "-Tutf8", "-man", "-rLL=80n", "-rLT=80n"};
+    argv.insert(argv.end(), before.begin(), before.end());
+    argv.push_back(page);
+    result r = run(GROFF, argv);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+bool has_wide_character(const std::string &text)
+{
+    for (const auto &g : glyphs(text))
+        if (display_width(g.text) == 2)
+            return true;
+    return false;
+}
+
+// Why the tool cannot be run in the page's language here, or empty.
+std::string why_tool_cannot_speak(const translated_page &p)
+{
+    std::string why = catalogue_unavailable();
+    if (!why.empty())
+        return why;
+    if (test_locale(p.language).empty())
+        return "no test locale for " + p.language;
+    struct stat st {};
+    if (stat(("/usr/share/locale/" + p.language + "/LC_MESSAGES/libc.mo").c_str(), &st) != 0)
+        return "the C library's catalogue for " + p.language + " is not installed";
+    return "";
+}
+
+// Whether the line ends with one of the C library's error texts in the
+// language.
+bool ends_with_system_text(const std::string &line, const std::string &language)
+{
+    for (int number = 1; number < 134; number++) {
+        std::string text = ": " + system_error_text(language, number);
+        if (line.size() > text.size() &&
+            line.compare(line.size() - text.size(), text.size(), text) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Every line within 80 columns but the tool's own lines in its examples
+// that end with a system error text: the page shows them exactly as the
+// tool prints them, and its catalogue test holds their width.
+TEST_P(TranslatedPage, FitsEightyColumnsAsManShowsIt)
+{
+    const translated_page &p = GetParam();
+    std::string why = why_tool_cannot_speak(p);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    std::vector<std::string> printed = printed_lines(p);
+    options o;
+    o.env = locale_environment(test_locale(p.language));
+    o.env.insert(o.env.end(), {"MANWIDTH=80", "MANPAGER=cat"});
+    result shown = run(MAN, {"man", "-l", built_page(p)}, o);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "");
+    for (const auto &line : split_lines(shown.out)) {
+        std::string text = plain(line);
+        int width = display_width(text);
+        EXPECT_GE(width, 0) << "a character that cannot be shown: " << line;
+        if (width <= 80)
+            continue;
+        std::string shown_line = squeezed(text.substr(text.find_first_not_of(' ')));
+        bool tool_line = false;
+        for (const auto &printed_line : printed)
+            tool_line = tool_line || printed_line == shown_line;
+        if (tool_line && ends_with_system_text(shown_line, p.language)) {
+            std::cout << "unavoidable in " << p.language << ", " << width
+                      << " columns (the tool's line with the system's text): " << text << "\n";
+            continue;
+        }
+        ADD_FAILURE() << width << " columns: " << text;
+    }
+}
+
+// groff's hyphenation patterns are English ones: formatted with
+// hyphenation off, the page is the same.
+TEST_P(TranslatedPage, IsNotHyphenated)
+{
+    std::string page = built_page(GetParam());
+    EXPECT_EQ(formatted(page, {}), formatted(page, {"-rHY=0"}));
+}
+
+// Text without blanks between words breaks between characters, is not
+// justified by stretching the few blanks it has, and gains no blank where
+// the catalogue's lines were joined.
+TEST_P(TranslatedPage, TextWithoutBlanksIsSetByItsOwnRules)
+{
+    temp_dir dir;
+    std::string page = built_page(GetParam());
+    std::string as_is = formatted(page, {});
+    if (!has_wide_character(as_is))
+        return; // a language whose words are set apart by blanks
+    std::string unjustified = dir.path + "/unjustified";
+    write_file(unjustified, ".na\n");
+    EXPECT_EQ(as_is, formatted(page, {unjustified}));
+    for (const auto &line : split_lines(as_is)) {
+        std::vector<glyph> text = glyphs(line);
+        for (size_t i = 1; i + 1 < text.size(); i++)
+            EXPECT_FALSE(text[i].text == " " && has_wide_character(text[i - 1].text) &&
+                         has_wide_character(text[i + 1].text))
+                << "a blank between two characters: " << plain(line);
+    }
+}
+
 TEST_P(TranslatedPage, QuotesOnlyMessagesTheToolPrints)
 {
     const translated_page &p = GetParam();
-    std::string why = catalogue_unavailable();
+    std::string why = why_tool_cannot_speak(p);
     if (!why.empty())
         GTEST_SKIP() << why;
-    if (test_locale(p.language).empty())
-        GTEST_SKIP() << "no test locale for " << p.language;
-    struct stat st {};
-    if (stat(("/usr/share/locale/" + p.language + "/LC_MESSAGES/libc.mo").c_str(), &st) != 0)
-        GTEST_SKIP() << "the C library's catalogue for " << p.language << " is not installed";
-
-    catalogue_tree tree(p.language);
-    std::vector<std::string> printed = printed_lines(std::string(p.tool->name), p.language, tree);
+    std::vector<std::string> printed = printed_lines(p);
     std::vector<std::string> messages = quoted_messages(p);
     ASSERT_FALSE(messages.empty());
     std::string all_printed;

@@ -185,7 +185,7 @@ const std::string slicedrop_help_de = "\nAufruf:\n"
                                       block16_de +
                                       "\nWeitere Informationen finden Sie in slicedrop(8).\n";
 const std::string basehop_help_de = "\nAufruf:\n"
-                                    " basehop [Optionen] neue_Wurzel alte_Wurzel\n"
+                                    " basehop [Optionen] neue_Wurzel Ziel_alte_Wurzel\n"
                                     "\n"
                                     "Wechselt das Wurzeldateisystem.\n"
                                     "\nOptionen:\n" +
@@ -207,7 +207,7 @@ const std::string slicedrop_help_fr = "\nUtilisation\u00a0:\n"
                                       block16_fr +
                                       "\nPour plus de détails, consultez slicedrop(8).\n";
 const std::string basehop_help_fr = "\nUtilisation\u00a0:\n"
-                                    " basehop [options] nouvelle_racine ancienne_racine\n"
+                                    " basehop [options] nouvelle_racine emplacement_ancienne\n"
                                     "\n"
                                     "Change le système de fichiers racine.\n"
                                     "\nOptions\u00a0:\n" +
@@ -296,12 +296,12 @@ const locale_run run_cases[] = {
     {.label = "german_slicedrop_count",
      .lang = german,
      .argv = {"slicedrop", "/dev/null"},
-     .err = "slicedrop: nicht genügend Argumente\n" + try_help_de("slicedrop"),
+     .err = "slicedrop: falsche Anzahl von Argumenten\n" + try_help_de("slicedrop"),
      .status = 1},
     {.label = "german_slicedrop_cannot_open",
      .lang = german,
      .argv = {"slicedrop", gone_a, "1"},
-     .err = "slicedrop: " + gone_a + " kann nicht geöffnet werden: " + no_entry + "\n",
+     .err = "slicedrop: " + gone_a + " nicht zu öffnen: " + no_entry + "\n",
      .status = 1},
     {.label = "german_slicedrop_no_digits",
      .lang = german,
@@ -321,7 +321,7 @@ const locale_run run_cases[] = {
     {.label = "german_slicedrop_refused",
      .lang = german,
      .argv = {"slicedrop", "/dev/null", "1"},
-     .err = "slicedrop: Entfernen der Partition fehlgeschlagen: " + not_a_disk + "\n",
+     .err = "slicedrop: Partition nicht entfernt: " + not_a_disk + "\n",
      .status = 1},
     {.label = "german_basehop_count",
      .lang = german,
@@ -332,7 +332,7 @@ const locale_run run_cases[] = {
      .lang = german,
      .argv = {"basehop", "new", "old"},
      .standin = "pivot_root EBUSY\n",
-     .err = "basehop: Wurzeldateisystem nicht gewechselt (neu „new“, alt „old“): " + busy + "\n",
+     .err = "basehop: kein Wurzelwechsel zu „new“ (alte nach „old“): " + busy + "\n",
      .status = 1},
     {.label = "german_write_error",
      .lang = german,
@@ -353,8 +353,7 @@ const locale_run run_cases[] = {
     {.label = "german_exchange_refused",
      .lang = german,
      .argv = {"twinmove", gone_a, gone_b},
-     .err = "twinmove: „" + gone_a + "“ und „" + gone_b +
-            "“ konnten nicht vertauscht werden: " + no_entry + "\n",
+     .err = "twinmove: „" + gone_a + "“ und „" + gone_b + "“ nicht vertauscht: " + no_entry + "\n",
      .status = 1},
     // French
     {.label = "french_slicedrop_help",
@@ -380,7 +379,7 @@ const locale_run run_cases[] = {
     {.label = "french_slicedrop_count",
      .lang = french,
      .argv = {"slicedrop"},
-     .err = "slicedrop: pas assez d'arguments\n" + try_help_fr("slicedrop"),
+     .err = "slicedrop: nombre d'arguments incorrect\n" + try_help_fr("slicedrop"),
      .status = 1},
     {.label = "french_slicedrop_cannot_open",
      .lang = french,
@@ -400,7 +399,7 @@ const locale_run run_cases[] = {
     {.label = "french_slicedrop_refused",
      .lang = french,
      .argv = {"slicedrop", "/dev/null", "0"},
-     .err = "slicedrop: échec de la suppression de la partition: " + not_a_disk + "\n",
+     .err = "slicedrop: impossible de supprimer la partition: " + not_a_disk + "\n",
      .status = 1},
     {.label = "french_basehop_count",
      .lang = french,
@@ -411,7 +410,7 @@ const locale_run run_cases[] = {
      .lang = french,
      .argv = {"basehop", "new", "old"},
      .standin = "pivot_root EINVAL\n",
-     .err = "basehop: racine inchangée (nouvelle «\u00a0new\u00a0», ancienne «\u00a0old\u00a0»): " +
+     .err = "basehop: racine non changée en «\u00a0new\u00a0» (ancienne en «\u00a0old\u00a0»): " +
             error_text(EINVAL) + "\n",
      .status = 1},
     {.label = "french_write_error",
@@ -433,8 +432,8 @@ const locale_run run_cases[] = {
     {.label = "french_exchange_refused",
      .lang = french,
      .argv = {"twinmove", gone_a, gone_b},
-     .err = "twinmove: impossible d'échanger «\u00a0" + gone_a + "\u00a0» et «\u00a0" + gone_b +
-            "\u00a0»: " + no_entry + "\n",
+     .err = "twinmove: «\u00a0" + gone_a + "\u00a0» et «\u00a0" + gone_b +
+            "\u00a0» non échangés: " + no_entry + "\n",
      .status = 1},
     // A locale without a catalogue, and a locale that does not exist.
     {.label = "dutch_slicedrop_help",

@@ -105,10 +105,15 @@ std::string catalogue_unavailable()
     return "";
 }
 
+std::vector<std::string> locale_environment(const std::string &lang)
+{
+    return {"PATH=/usr/bin:/bin", "LOCPATH=" + std::string(TEST_LOCALE_DIR), "LANG=" + lang};
+}
+
 options in_locale(const std::string &lang, const std::string &catalogue_tree)
 {
     options o;
-    o.env = {"PATH=/usr/bin:/bin", "LOCPATH=" + std::string(TEST_LOCALE_DIR), "LANG=" + lang};
+    o.env = locale_environment(lang);
     o.before_exec = [catalogue_tree] { return show_catalogues(catalogue_tree); };
     return o;
 }

@@ -25,6 +25,10 @@ std::string test_locale(const std::string &language);
 // no private mount namespace, no generated locales), or empty when it can.
 std::string catalogue_unavailable();
 
+// An environment with LANG set to lang and the locales made for the tests
+// on LOCPATH, for a program that reads no catalogue of the build.
+std::vector<std::string> locale_environment(const std::string &lang);
+
 // Options that run a program with LANG set to lang, the locales made for
 // the tests on LOCPATH, and catalogue_tree (a folder laid out like the
 // catalogue directory) shown at the catalogue directory the programs bind,

@@ -2,8 +2,12 @@
 #include "catalogue_checks.h"
 
 #include <locale.h>
+#include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
 
+#include <algorithm>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -60,7 +64,8 @@ void expect_marked_c_format(const std::string &template_path,
 }
 
 void expect_translations_complete(const std::string &template_path, const std::string &po_dir,
-                                  const std::vector<std::string> &languages)
+                                  const std::vector<std::string> &languages,
+                                  const std::vector<std::string> &open_end)
 {
     auto extracted = by_id(read_po(template_path));
     for (const auto &language : languages) {
@@ -76,7 +81,12 @@ void expect_translations_complete(const std::string &template_path, const std::s
             const po_message &m = found->second;
             EXPECT_FALSE(m.fuzzy) << id;
             EXPECT_FALSE(m.msgstr.empty()) << id;
-            EXPECT_EQ(ends(m.msgstr), ends(id)) << id;
+            bool open = std::find(open_end.begin(), open_end.end(), id) != open_end.end();
+            std::string start = ends(id).substr(0, ends(id).find('|'));
+            if (open)
+                EXPECT_EQ(ends(m.msgstr).substr(0, ends(m.msgstr).find('|')), start) << id;
+            else
+                EXPECT_EQ(ends(m.msgstr), ends(id)) << id;
         }
         for (const auto &[id, message] : translated)
             EXPECT_TRUE(extracted.count(id)) << "no longer in the sources: \"" << id << "\"";
@@ -140,6 +150,23 @@ int display_width(const std::string &line)
     uselocale(before);
     freelocale(utf8);
     return width;
+}
+
+std::string system_error_text(const std::string &language, int number)
+{
+    std::string lang = test_locale(language);
+    if (lang.empty())
+        return "";
+    // The test locales are found where LOCPATH says; the C library's
+    // catalogues where it installed them.
+    setenv("LOCPATH", TEST_LOCALE_DIR, 1);
+    unsetenv("LANGUAGE");
+    locale_t in_language = newlocale(LC_ALL_MASK, lang.c_str(), nullptr);
+    if (in_language == nullptr)
+        return "";
+    std::string text = strerror_l(number, in_language);
+    freelocale(in_language);
+    return text;
 }
 
 void expect_lines_fit(const std::string &template_path, const std::string &po_dir,

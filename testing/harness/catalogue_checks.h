@@ -31,18 +31,24 @@ void expect_marked_c_format(const std::string &template_path,
 
 // Each language's po_dir/<language>.po translates every text of the
 // template, none fuzzy or empty, each with the blanks and line feeds at
-// its ends kept, and holds no text the template has lost.
+// its ends kept (but for the texts of open_end, whose translation may end
+// as its language needs before what the program appends), and holds no
+// text the template has lost.
 void expect_translations_complete(const std::string &template_path, const std::string &po_dir,
-                                  const std::vector<std::string> &languages);
+                                  const std::vector<std::string> &languages,
+                                  const std::vector<std::string> &open_end = {});
 
 // How a program prints a text of its catalogue: the values of its format
 // directives in order, as they appear on the screen, what the program
-// writes before it on its first line and what it appends to its last.
+// writes before it on its first line and what it appends to its last, and
+// the system error whose text (the C library's, in the same language)
+// follows after a colon.
 struct printed_text {
     std::string msgid{};
     std::vector<std::string> values = {};
     std::string before = {};
     std::string after = {};
+    int error = 0;
 };
 
 // Each language's po_dir/<language>.po has its header filled in: the
@@ -55,6 +61,10 @@ void expect_headers_filled(const std::string &template_path, const std::string &
 // character takes two, a combining mark none), or -1 when it holds a
 // character that cannot be shown.
 int display_width(const std::string &line);
+
+// The C library's text for the error number as a program prints it in the
+// test locale of language, or empty when that locale was not made.
+std::string system_error_text(const std::string &language, int number);
 
 // Every text of the template has a row in printed, and in every language of
 // po_dir every row, translated and printed as the row says, renders no

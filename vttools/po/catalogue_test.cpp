@@ -96,7 +96,9 @@ TEST(TrivokTranslations, FillInTheirHeaders)
 
 TEST(TrivokTranslations, TranslateEveryTextOfTheTemplateKeepingItsEnds)
 {
-    expect_translations_complete(TEMPLATE, PO_DIR, languages);
+    // Each language ends this one as it needs before the program's colon:
+    // English with a blank, French with a no-break space, most with nothing.
+    expect_translations_complete(TEMPLATE, PO_DIR, languages, {"Couldn't read VTNO: "});
 }
 
 // A help row up to its description: two blanks, the option text filled up
@@ -299,7 +301,7 @@ const locale_run run_cases[] = {
      .lang = german,
      .argv = {"vtfront", "-n"},
      .standin = console + "openqry=EBUSY",
-     .err = "vtfront: VT-Nummer konnte nicht gelesen werden : " + error_text(EBUSY) + "\n",
+     .err = "vtfront: Freie VT-Nummer nicht lesbar: " + error_text(EBUSY) + "\n",
      .status = 2},
     {.label = "german_terminal_state_literal",
      .lang = german,
@@ -317,7 +319,7 @@ const locale_run run_cases[] = {
      .argv = {"scanlist"},
      .standin = console + "keycode=identity sc0=EINVAL sc90=EIO",
      .out = "Einfache Scancodes xx (hex) und ihre Tastencodes (dez)\n"
-            "0 ergibt einen Fehler; bei 1-88 (0x01-0x58) sind Tastencode und Scancode gleich\n"
+            "0 ist ein Fehler; bei 1-88 (0x01-0x58) ist Tastencode gleich Scancode\n"
             "\n 0x58:   88  89",
      .err = "scanlist: Scancode 0x5a: ioctl KDGETKEYCODE fehlgeschlagen: " + error_text(EIO) + "\n",
      .status = 1},
@@ -360,7 +362,7 @@ const locale_run run_cases[] = {
      .lang = french,
      .argv = {"vtfront", "-n"},
      .standin = console + "openqry=EBUSY",
-     .err = "vtfront: Impossible de lire le numéro du VT libre : " + error_text(EBUSY) + "\n",
+     .err = "vtfront: Numéro du VT libre illisible\u00a0: " + error_text(EBUSY) + "\n",
      .status = 2},
     {.label = "french_terminal_state_literal",
      .lang = french,
@@ -378,7 +380,7 @@ const locale_run run_cases[] = {
      .argv = {"scanlist"},
      .standin = console + "keycode=identity sc0=EINVAL sc90=EIO",
      .out = "Scancodes simples xx (hex) et leurs codes de touche (déc)\n"
-            "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), le code de touche vaut le scancode\n"
+            "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), code de touche = scancode\n"
             "\n 0x58:   88  89",
      .err =
          "scanlist: scancode 0x5a\u00a0: échec de l'ioctl KDGETKEYCODE: " + error_text(EIO) + "\n",
@@ -663,33 +665,31 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
                                                             "Scancodes étendus e0 xx (hex)\n"};
     const header_case cases[] = {
         {.script = "keycode=identity sc0=EINVAL sc95=EINVAL",
-         .de =
-             {title_de,
-              {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
-               "0 ergibt einen Fehler; bei 1-88 (0x01-0x58) sind Tastencode und Scancode gleich\n"},
-              escaped_de},
+         .de = {title_de,
+                {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
+                 "0 ist ein Fehler; bei 1-88 (0x01-0x58) ist Tastencode gleich Scancode\n"},
+                escaped_de},
          .fr = {title_fr,
                 {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
-                 "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), le code de touche vaut le "
-                 "scancode\n"},
+                 "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), code de touche = scancode\n"},
                 escaped_fr}},
         {.script = "keycode=identity sc10=EINVAL",
          .de = {title_de,
                 {"for 1-9 (0x01-0x09) scancode equals keycode\n",
-                 "bei 1-9 (0x01-0x09) sind Tastencode und Scancode gleich\n"},
+                 "bei 1-9 (0x01-0x09) ist Tastencode gleich Scancode\n"},
                 escaped_de},
          .fr = {title_fr,
                 {"for 1-9 (0x01-0x09) scancode equals keycode\n",
-                 "pour 1-9 (0x01-0x09), le code de touche vaut le scancode\n"},
+                 "pour 1-9 (0x01-0x09), code de touche = scancode\n"},
                 escaped_fr}},
         {.script = "keycode=identity sc88=7",
          .de = {title_de,
                 {"for 1-87 (0x01-0x57) scancode equals keycode\n",
-                 "bei 1-87 (0x01-0x57) sind Tastencode und Scancode gleich\n"},
+                 "bei 1-87 (0x01-0x57) ist Tastencode gleich Scancode\n"},
                 escaped_de},
          .fr = {title_fr,
                 {"for 1-87 (0x01-0x57) scancode equals keycode\n",
-                 "pour 1-87 (0x01-0x57), le code de touche vaut le scancode\n"},
+                 "pour 1-87 (0x01-0x57), code de touche = scancode\n"},
                 escaped_fr}},
     };
     for (const auto &c : cases) {

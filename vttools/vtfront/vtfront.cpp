@@ -72,8 +72,10 @@ int main(int argc, char **argv)
             // TRANSLATORS: the number of the first free virtual terminal,
             // asked for with -n. Printed after "vtfront: "; when the system
             // gives a reason, ": " and its text follow directly, otherwise
-            // nothing does. Keep the trailing blank, add no colon of your
-            // own, and stay within 45 columns.
+            // nothing does. End it as your language needs before that
+            // colon (the English blank is not required; French ends with a
+            // no-break space), add no colon of your own, and stay within
+            // 45 columns.
             trivok_error(2, errno, F_("Couldn't read VTNO: "));
         }
         printf("%d\n", vtno);
