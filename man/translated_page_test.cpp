@@ -289,7 +289,11 @@ std::string formatted(const std::string &page, const std::vector<std::string> &b
     std::vector<std::string> argv = {"groff", "-k", "-Tutf8", "-man", "-rLL=80n", "-rLT=80n"};
     argv.insert(argv.end(), before.begin(), before.end());
     argv.push_back(page);
-    result r = run(GROFF, argv);
+    // In a UTF-8 locale, as man runs it there: groff gives a character the
+    // width the locale gives it, and in the C locale a wide one counts one.
+    options o;
+    o.env = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+    result r = run(GROFF, argv, o);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
 }
