@@ -5,7 +5,7 @@
 # TESTS is given. The source package (.dsc, .tar.xz), the .deb and the
 # .changes are left in OUTPUT_DIR.
 #   cmake -DSOURCE_DIR=... -DOUTPUT_DIR=... -DNAME=consoletools-1.0
-#         [-DCXX_COMPILER=...] [-DTESTS=ON] -P build_package.cmake
+#         [-DCXX_COMPILER=...] [-DTESTS=ON] [-DDEBIAN_ARCH=armhf] -P build_package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/script_helpers.cmake)
 require_variables(SOURCE_DIR OUTPUT_DIR NAME)
 
@@ -23,8 +23,15 @@ set(environment DEB_BUILD_OPTIONS=${options})
 if(CXX_COMPILER)
   list(APPEND environment CXX=${CXX_COMPILER})
 endif()
+# For another architecture (DEBIAN_ARCH), with Debian's cross compilers.
+set(cross "")
+if(DEBIAN_ARCH)
+  set(cross -a${DEBIAN_ARCH} -Pcross,nocheck)
+  string(REGEX REPLACE "g\\+\\+$" "gcc" c_compiler "${CXX_COMPILER}")
+  list(APPEND environment CC=${c_compiler})
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment}
-                        ${DPKG_BUILDPACKAGE} -us -uc -j${cores}
+                        ${DPKG_BUILDPACKAGE} ${cross} -us -uc -j${cores}
                 WORKING_DIRECTORY ${tree} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "dpkg-buildpackage failed (${status}) in ${tree}")
