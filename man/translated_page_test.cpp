@@ -400,9 +400,9 @@ TEST_P(TranslatedPage, TextWithoutBlanksIsSetByItsOwnRules)
 {
     temp_dir dir;
     std::string page = built_page(GetParam());
-    std::string as_is = formatted(page, {});
-    if (!has_wide_character(as_is))
+    if (!has_wide_character(read_file(page)))
         return; // a language whose words are set apart by blanks
+    std::string as_is = formatted(page, {});
     std::string unjustified = dir.path + "/unjustified";
     write_file(unjustified, ".na\n");
     EXPECT_EQ(as_is, formatted(page, {unjustified}));
