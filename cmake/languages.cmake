@@ -9,7 +9,7 @@ include_guard(GLOBAL)
 set(MESSAGE_LANGUAGES de fr es it pt_BR pl ru uk ja zh_CN)
 
 # The manual pages: man/po/<language>.po, one catalogue over all the pages.
-set(PAGE_LANGUAGES de fr es it pt_BR pl ru uk ja)
+set(PAGE_LANGUAGES de fr es it pt_BR pl ru uk ja zh_CN)
 
 # Page languages written without blanks between words, each with the groff
 # macro file that says where a line of its text may break (and where not,

@@ -13,6 +13,7 @@ string(SUBSTRING "${text}" ${start} -1 entries)
 # A template's charset is left for each translation to set, except that
 # every catalogue of the project is written in UTF-8.
 string(REPLACE "charset=CHARSET" "charset=UTF-8" entries "${entries}")
+# The licence line below is the template's, not this file's (REUSE-IgnoreStart).
 file(WRITE ${TEMPLATE}
   "# SPDX-License-Identifier: GPL-2.0-or-later\n"
   "# ${TITLE}\n"
@@ -22,3 +23,4 @@ file(WRITE ${TEMPLATE}
   "# FIRST AUTHOR <EMAIL@ADDRESS>, YEAR.\n"
   "#\n"
   "${entries}")
+# REUSE-IgnoreEnd

@@ -168,6 +168,13 @@ std::string squeezed(const std::string &text)
     return std::regex_replace(spaced, std::regex("[ \t]+"), " ");
 }
 
+std::string replace_all(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // Every line the tool printed in the runs, in the language's locale.
 std::vector<std::string> printed_lines(const translated_page &p)
 {
@@ -176,15 +183,25 @@ std::vector<std::string> printed_lines(const translated_page &p)
     for (const auto &c : runs) {
         if (c.tool != p.tool->name)
             continue;
+        // The pages' example paths are real ones, such as /dev/sdb; the runs
+        // name them under a top directory that no machine has, so that no
+        // request could reach a real device, and read them back as the
+        // pages show them.
+        const std::string nowhere = "/nonexistent";
+        std::optional<std::string> script = c.script;
+        std::vector<std::string> argv = {c.tool};
+        for (const auto &a : c.args) {
+            argv.push_back(a.starts_with("/") ? nowhere + a : a);
+            if (script && a.starts_with("/"))
+                *script = replace_all(*script, " " + a + " ", " " + nowhere + a + " ");
+        }
         options o = in_locale(test_locale(p.language), tree.dir.path);
-        o.standin = c.script;
+        o.standin = script;
         if (c.full_output)
             o.out = stream::of(stream::full);
-        std::vector<std::string> argv = {c.tool};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
         result r = run(tool(c.tool), argv, o);
         for (const auto &line : split_lines(r.err + r.out))
-            lines.push_back(squeezed(line));
+            lines.push_back(squeezed(replace_all(line, nowhere + "/", "/")));
     }
     return lines;
 }
@@ -383,9 +400,9 @@ TEST_P(TranslatedPage, TextWithoutBlanksIsSetByItsOwnRules)
 {
     temp_dir dir;
     std::string page = built_page(GetParam());
-    std::string as_is = formatted(page, {});
-    if (!has_wide_character(as_is))
+    if (!has_wide_character(read_file(page)))
         return; // a language whose words are set apart by blanks
+    std::string as_is = formatted(page, {});
     std::string unjustified = dir.path + "/unjustified";
     write_file(unjustified, ".na\n");
     EXPECT_EQ(as_is, formatted(page, {unjustified}));

@@ -325,6 +325,10 @@ const std::vector<completion_case> cases = {
      .candidates = {"-old", "alpha", "beta"},
      .options = filenames},
     {.label = "basehop_two_operands", .words = {"basehop", "alpha", "beta", ""}},
+    // basehop counts its words as they stand: a "--" takes an operand's
+    // place, so after it one directory is left, and none after a second.
+    {.label = "basehop_operand_after_marker", .words = {"basehop", "--", "alpha", ""}},
+    {.label = "basehop_marker_after_operand", .words = {"basehop", "alpha", "--", ""}},
     // A word that the shell reads before it names a path: "~" is the home
     // directory.
     {.label = "basehop_home",

@@ -1,32 +1,38 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The source release: a tarball of the files git tracks, as they are in the
-# working tree, under one folder named after the release.
+# The source release: the committed tree, as git archive packs it, under one
+# folder named after the release. Every file carries the commit's time, so
+# two runs on one commit give the same bytes. Changes in the work tree that
+# are not committed are not in it, and it says so.
 #   cmake -DSOURCE_DIR=... -DOUTPUT_DIR=... -DNAME=consoletools-1.0 -P make_dist.cmake
 # A tree unpacked from such a tarball has no git history, and is a release
 # already; it builds, but makes no tarball of its own.
-include(${CMAKE_CURRENT_LIST_DIR}/script_helpers.cmake)
-require_variables(SOURCE_DIR OUTPUT_DIR NAME)
-
-tracked_files(${SOURCE_DIR} tracked)
-if(NOT tracked)
-  message(FATAL_ERROR "${SOURCE_DIR} is not a git checkout: the source release packs the files "
-                      "git tracks, so it is made from a checkout")
+find_program(GIT_EXECUTABLE git)
+foreach(variable SOURCE_DIR OUTPUT_DIR NAME)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+set(status 1)
+if(GIT_EXECUTABLE)
+  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} rev-parse --verify --short HEAD
+                  OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE status ERROR_QUIET)
+endif()
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${SOURCE_DIR} is not a git checkout with a commit: the source release "
+                      "packs the committed tree, so it is made from a checkout")
 endif()
 
-set(stage ${OUTPUT_DIR}/${NAME})
-file(REMOVE_RECURSE ${stage})
-foreach(path ${tracked})
-  if(NOT EXISTS ${SOURCE_DIR}/${path})
-    message(FATAL_ERROR "${path} is tracked but missing from the working tree")
-  endif()
-  get_filename_component(dir ${stage}/${path} DIRECTORY)
-  file(COPY ${SOURCE_DIR}/${path} DESTINATION ${dir})
-endforeach()
+execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} status --porcelain
+                OUTPUT_VARIABLE changes COMMAND_ERROR_IS_FATAL ANY)
+if(changes)
+  message(WARNING "The work tree has changes that are not committed; the source release "
+                  "holds commit ${commit} without them:\n${changes}")
+endif()
 
-# One time stamp for every file, so that the bytes depend on the contents
-# alone.
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cfz ${NAME}.tar.gz --format=gnutar
-                        "--mtime=2026-12-18 12:00:00 UTC" ${NAME}
-                WORKING_DIRECTORY ${OUTPUT_DIR} COMMAND_ERROR_IS_FATAL ANY)
-file(REMOVE_RECURSE ${stage})
-message(STATUS "Source release: ${OUTPUT_DIR}/${NAME}.tar.gz")
+file(MAKE_DIRECTORY ${OUTPUT_DIR})
+set(tarball ${OUTPUT_DIR}/${NAME}.tar.gz)
+execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} -c tar.umask=0022 archive --format=tar.gz
+                        --prefix=${NAME}/ --output=${tarball} HEAD
+                COMMAND_ERROR_IS_FATAL ANY)
+message(STATUS "Source release of commit ${commit}: ${tarball}")

@@ -376,8 +376,15 @@ TEST(Package, InstallsRunsAndLeavesNothingBehind)
     std::string info = "/var/lib/dpkg/info/" + package + ".*";
     EXPECT_EQ(glob(info.c_str(), 0, nullptr, &left), GLOB_NOMATCH) << info;
     globfree(&left);
-    result gone = run("/usr/bin/man", {"man", "-w", "1", "vtfront"}, man_env);
-    EXPECT_NE(gone.status, 0) << gone.out;
+    // man no longer finds the package's pages; the same tools installed
+    // elsewhere (under /usr/local, say) are none of the package's business.
+    for (const auto &entry : tools) {
+        std::string name(entry.name), section(entry.section);
+        result gone = run("/usr/bin/man", {"man", "-w", "-a", section, name}, man_env);
+        std::string page = "/usr/share/man/man";
+        page.append(section).append("/").append(name).append(".").append(section);
+        EXPECT_EQ(gone.out.find(page), std::string::npos) << gone.out;
+    }
 }
 
 } // namespace

@@ -393,7 +393,7 @@ std::string operand(rng &g)
                                                    "\xff\xfe",
                                                    "\x01",
                                                    "caf\xc3\xa9",
-                                                   "/dev/sdz",
+                                                   "/nonexistent/sdz",
                                                    "/dev/tty0",
                                                    "/dev/tty1",
                                                    "/dev/console",
@@ -499,7 +499,7 @@ std::string script(rng &g, const model &m)
     if (m.name == "vtfront" || m.name == "scanlist") {
         s = console_script(g);
     } else if (m.name == "slicedrop" && chance(g, 0.8)) {
-        s = "path /dev/sdz";
+        s = "path /nonexistent/sdz";
         if (chance(g, 0.2))
             s += " open=" + pick(g, std::vector<std::string>{"r", "none", "rw"});
         s += " blkpg=" + errno_or(g, {"0", "0", "0", "1", "-1"}) + "\n";

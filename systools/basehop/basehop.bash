@@ -6,15 +6,11 @@ _basehop()
     local cur prev words cword
     _init_completion || return
 
-    # new_root and put_old, by position: both are directories. Options may
-    # stand anywhere before a "--"; after it every word is an operand.
-    local i operands=0 after_marker=false
+    # new_root and put_old, by position: both are directories. basehop
+    # takes exactly two words, whatever they are: a "--" is one of them.
+    local i operands=$((cword - 1)) after_marker=false
     for ((i = 1; i < cword; i++)); do
-        if $after_marker || [[ ${words[i]} != -?* ]]; then
-            ((operands++))
-        elif [[ ${words[i]} == -- ]]; then
-            after_marker=true
-        fi
+        [[ ${words[i]} == -- ]] && after_marker=true
     done
 
     if ! $after_marker && [[ $cur == -* ]]; then

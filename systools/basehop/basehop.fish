@@ -1,20 +1,17 @@
 # fish completion for basehop
 # SPDX-License-Identifier: GPL-2.0-or-later
 
-# new_root and put_old, by position: both are directories. Options may stand
-# anywhere before a "--"; after it every word is an operand. Before it, a
-# name that begins with "-" would be taken for options, so it is offered
-# behind "./" (which fish shows once a dot is typed).
+# new_root and put_old, by position: both are directories. basehop takes
+# exactly two words, whatever they are: a "--" is one of them. Before a
+# "--", a name that begins with "-" would be taken for options, so it is
+# offered behind "./" (which fish shows once a dot is typed).
 function __basehop_directories
     set -l token (commandline -ct)
     set -l after_marker false
     set -l operands 0
     for word in (commandline -opc)[2..]
-        if $after_marker; or not string match -qr -- '^-.' $word
-            set operands (math $operands + 1)
-        else if test $word = --
-            set after_marker true
-        end
+        set operands (math $operands + 1)
+        test $word = --; and set after_marker true
     end
     test $operands -lt 2; or return
     if not $after_marker

@@ -1,11 +1,12 @@
 #compdef basehop
 # SPDX-License-Identifier: GPL-2.0-or-later
 
-# Both operands are directories. Options may stand anywhere before a "--";
-# before it, a name that begins with "-" would be taken for options, so it
-# is offered behind "./".
+# Both operands are directories. basehop takes exactly two words, whatever
+# they are: a "--" is one of them. Before a "--", a name that begins with
+# "-" would be taken for options, so it is offered behind "./".
 _basehop_directories()
 {
+    ((CURRENT <= 3)) || return 1
     local marker=${words[(I)--]}
     if ((marker && marker < CURRENT)); then
         _files -/

@@ -119,22 +119,18 @@ const std::vector<printed_text> printed = {
     {.msgid = "%s from %s\n", .values = {"slicedrop", "sefrax 2.40.4"}},
     {.msgid = "Try '%s --help' for more information.\n", .values = {"slicedrop"}},
     // the exit-time check
-    {.msgid = "write error", .before = "basehop: ", .after = ": " + error_text(ENOSPC)},
+    {.msgid = "write error", .before = "basehop: ", .error = ENOSPC},
     // slicedrop
     {.msgid = " %s <disk device> <partition number>\n", .values = {"slicedrop"}},
     {.msgid = "Tell the kernel to forget about a specified partition.\n"},
     {.msgid = "not enough arguments", .before = "slicedrop: "},
-    {.msgid = "cannot open %s",
-     .values = {"/dev/sdb"},
-     .before = "slicedrop: ",
-     .after = ": " + error_text(ENOENT)},
+    {.msgid = "cannot open %s", .values = {"/dev/sdb"}, .before = "slicedrop: ", .error = ENOENT},
     {.msgid = "invalid partition number argument", .before = "slicedrop: ", .after = ": '12x'"},
     {.msgid = "invalid partition number argument",
      .before = "slicedrop: ",
-     .after = ": ' -1': " + error_text(ERANGE)},
-    {.msgid = "failed to remove partition",
-     .before = "slicedrop: ",
-     .after = ": " + error_text(ENXIO)},
+     .after = ": ' -1'",
+     .error = ERANGE},
+    {.msgid = "failed to remove partition", .before = "slicedrop: ", .error = ENXIO},
     // basehop
     {.msgid = " %s [options] new_root put_old\n", .values = {"basehop"}},
     {.msgid = "Change the root filesystem.\n"},
@@ -142,7 +138,7 @@ const std::vector<printed_text> printed = {
     {.msgid = "failed to change root from `%s' to `%s'",
      .values = {".", "."},
      .before = "basehop: ",
-     .after = ": " + error_text(EINVAL)},
+     .error = EINVAL},
     // twinmove
     {.msgid = " %s [options] oldpath newpath\n", .values = {"twinmove"}},
     {.msgid = "Atomically exchanges paths between two files.\n"},
@@ -151,7 +147,7 @@ const std::vector<printed_text> printed = {
     {.msgid = "failed to exchange \"%s\" and \"%s\"",
      .values = {"a", "b"},
      .before = "twinmove: ",
-     .after = ": " + error_text(ENOENT)},
+     .error = ENOENT},
 };
 
 TEST(SefraxTranslations, PrintNoLineWiderThanTheConsole)
@@ -646,10 +642,9 @@ const catalogue_run crafted_cases[] = {
     {.label = "conversion_writing_memory",
      .argv = {"twinmove"},
      .out = nothing,
-     .err =
-         [](const catalogue &) -> std::string {
-             return "twinmove: too few arguments\nTry 'twinmove --help' for more information.\n";
-         },
+     .err = [](const catalogue &) -> std::string {
+         return "twinmove: too few arguments\nTry 'twinmove --help' for more information.\n";
+     },
      .status = 1,
      .untranslated = true},
     {.label = "more_conversions_than_arguments",
@@ -668,8 +663,7 @@ const catalogue_run crafted_cases[] = {
      .out =
          [](const catalogue &t) {
              return replaced(
-                 replaced(help(catalogue{}, " %s <disk device> <partition number>\n",
-                               "slicedrop",
+                 replaced(help(catalogue{}, " %s <disk device> <partition number>\n", "slicedrop",
                                "Tell the kernel to forget about a specified partition.\n", 16,
                                "slicedrop(8)"),
                           "\nFor more details see slicedrop(8).\n",

@@ -31,6 +31,8 @@ constexpr long long mib = 1 << 20;
 
 // A loop device over a sparse file of 4 MiB with partitions 1 to 3. It is
 // detached at destruction, and by the kernel should the test die first.
+// A device that another user detached keeps the partitions added to it,
+// so each bound device is cleared first, and left without any.
 class loop_disk {
   public:
     temp_dir dir;
@@ -52,6 +54,11 @@ class loop_disk {
                 problem = "cannot write the backing file";
         attach(file);
         ::close(file);
+        if (fd >= 0) {
+            drop_partitions();
+            if (!partitions().empty())
+                problem = "cannot drop the partitions left on " + device;
+        }
         for (int pno = 1; pno <= 3 && problem.empty(); pno++)
             if (partition(BLKPG_ADD_PARTITION, pno, pno * mib, pno == 3 ? mib / 2 : mib) != 0)
                 problem = "BLKPG_ADD_PARTITION " + std::to_string(pno) + ": " + strerror(errno);
@@ -61,10 +68,17 @@ class loop_disk {
     {
         if (fd < 0)
             return;
-        for (int pno = 1; pno <= 8; pno++)
-            partition(BLKPG_DEL_PARTITION, pno, 0, 0);
+        drop_partitions();
         ioctl(fd, LOOP_CLR_FD, 0);
         ::close(fd);
+    }
+
+    // Detached as a careless user would, its partitions left in place.
+    void abandon()
+    {
+        ioctl(fd, LOOP_CLR_FD, 0);
+        ::close(fd);
+        fd = -1;
     }
 
     loop_disk(const loop_disk &) = delete;
@@ -93,6 +107,12 @@ class loop_disk {
 
   private:
     int fd = -1;
+
+    void drop_partitions()
+    {
+        for (const auto &p : partitions())
+            partition(BLKPG_DEL_PARTITION, std::stoi(p.substr(name.size() + 1)), 0, 0);
+    }
 
     void attach(int file)
     {
@@ -229,6 +249,54 @@ TEST_P(SlicedropKernel, OnlyThatPartitionGoes)
             left.insert(p);
     EXPECT_EQ(disk.partitions(), left);
     EXPECT_EQ(disk.checksum(), before) << "the backing file changed";
+}
+
+// The partitions of a device that is not bound: none once the test is done.
+std::set<std::string> partitions_of(const std::string &name)
+{
+    std::set<std::string> found;
+    if (DIR *d = opendir(("/sys/block/" + name).c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string_view(e->d_name).starts_with(name + "p"))
+                found.insert(e->d_name);
+        closedir(d);
+    }
+    return found;
+}
+
+TEST(SlicedropLoop, StartsCleanAfterACarelessUserAndLeavesNothing)
+{
+    if (std::string why = missing_capability(); !why.empty())
+        GTEST_SKIP() << why;
+    std::string careless_name;
+    {
+        loop_disk careless;
+        ASSERT_EQ(careless.problem, "");
+        careless_name = careless.name;
+        careless.abandon();
+    }
+    std::string name;
+    {
+        loop_disk disk;
+        EXPECT_EQ(disk.problem, "");
+        name = disk.name;
+        EXPECT_EQ(disk.partitions(),
+                  (std::set<std::string>{name + "p1", name + "p2", name + "p3"}));
+    }
+    EXPECT_EQ(partitions_of(name), std::set<std::string>{});
+    if (name != careless_name) {
+        // Another test took the device in between: clear what was left.
+        int left = ::open(("/dev/" + careless_name).c_str(), O_RDONLY | O_CLOEXEC);
+        for (const auto &p : partitions_of(careless_name)) {
+            blkpg_partition part{};
+            part.pno = std::stoi(p.substr(careless_name.size() + 1));
+            blkpg_ioctl_arg arg{
+                .op = BLKPG_DEL_PARTITION, .flags = 0, .datalen = sizeof part, .data = &part};
+            ioctl(left, BLKPG, &arg);
+        }
+        if (left >= 0)
+            ::close(left);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropKernel, testing::ValuesIn(removal_cases),

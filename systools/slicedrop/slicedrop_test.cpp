@@ -26,8 +26,8 @@ std::vector<std::string> requests(const result &r)
 }
 
 const std::string try_help = "Try 'slicedrop --help' for more information.\n";
-const std::string disk = script().path("/dev/sdz").opens("r").blkpg(0).text();
-const std::string opened = "open \"/dev/sdz\" O_RDONLY|O_NONBLOCK|O_NOCTTY = 3";
+const std::string disk = script().path("/nonexistent/sdz").opens("r").blkpg(0).text();
+const std::string opened = "open \"/nonexistent/sdz\" O_RDONLY|O_NONBLOCK|O_NOCTTY = 3";
 
 // The request as the stand-in logs it: op, flags and datalen, then the
 // partition record without its closing alignment gap, each field as a
@@ -56,12 +56,12 @@ const std::string not_enough = "slicedrop: not enough arguments\n" + try_help;
 
 const std::vector<usage_case> usage_cases = {
     {.label = "no_argument", .err = not_enough},
-    {.label = "device_alone", .args = {"/dev/sdz"}, .err = not_enough},
-    {.label = "three_operands", .args = {"/dev/sdz", "1", "2"}, .err = not_enough},
-    {.label = "marker_counts", .args = {"--", "/dev/sdz", "1"}, .err = not_enough},
-    {.label = "marker_between_counts", .args = {"/dev/sdz", "--", "1"}, .err = not_enough},
+    {.label = "device_alone", .args = {"/nonexistent/sdz"}, .err = not_enough},
+    {.label = "three_operands", .args = {"/nonexistent/sdz", "1", "2"}, .err = not_enough},
+    {.label = "marker_counts", .args = {"--", "/nonexistent/sdz", "1"}, .err = not_enough},
+    {.label = "marker_between_counts", .args = {"/nonexistent/sdz", "--", "1"}, .err = not_enough},
     {.label = "negative_number_is_an_option",
-     .args = {"/dev/sdz", "-1"},
+     .args = {"/nonexistent/sdz", "-1"},
      .err = "slicedrop: invalid option -- '1'\n" + try_help},
 };
 
@@ -91,16 +91,16 @@ struct device_case {
 
 const std::vector<device_case> device_cases = {
     {.label = "refused_open_wins_over_bad_number",
-     .args = {"/dev/sdz", "abc"},
-     .script = script().path("/dev/sdz").opens("none").open_errno(EACCES).text(),
-     .err = "slicedrop: cannot open /dev/sdz: Permission denied\n",
-     .log = {"open \"/dev/sdz\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 EACCES"}},
+     .args = {"/nonexistent/sdz", "abc"},
+     .script = script().path("/nonexistent/sdz").opens("none").open_errno(EACCES).text(),
+     .err = "slicedrop: cannot open /nonexistent/sdz: Permission denied\n",
+     .log = {"open \"/nonexistent/sdz\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 EACCES"}},
     {.label = "missing_device_wins_over_empty_number",
-     .args = {"/dev/none", ""},
-     .err = "slicedrop: cannot open /dev/none: No such file or directory\n",
-     .log = {"open \"/dev/none\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
+     .args = {"/nonexistent/none", ""},
+     .err = "slicedrop: cannot open /nonexistent/none: No such file or directory\n",
+     .log = {"open \"/nonexistent/none\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
     {.label = "marker_taken_for_device",
-     .args = {"--", "/dev/sdz"},
+     .args = {"--", "/nonexistent/sdz"},
      .script = disk,
      .err = "slicedrop: cannot open --: No such file or directory\n",
      .log = {"open \"--\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
@@ -109,31 +109,31 @@ const std::vector<device_case> device_cases = {
      .err = "slicedrop: cannot open /dev/%s%n: No such file or directory\n",
      .log = {"open \"/dev/%s%n\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
     {.label = "read_only_device_suffices",
-     .args = {"/dev/sdz", "1"},
+     .args = {"/nonexistent/sdz", "1"},
      .script = disk,
      .log = {opened, removal("01000000")}},
     // A block device is opened again, blocking, through its descriptor, so
     // that its driver looks for a medium; the second descriptor is used.
     {.label = "block_device_opened_again_blocking",
-     .args = {"/dev/sdz", "1"},
-     .script = script().path("/dev/sdz").block(true).blkpg(0).text(),
+     .args = {"/nonexistent/sdz", "1"},
+     .script = script().path("/nonexistent/sdz").block(true).blkpg(0).text(),
      .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = 4",
              removal("01000000", "0", 4)}},
     {.label = "drive_without_medium",
-     .args = {"/dev/sdz", "1"},
-     .script = script().path("/dev/sdz").block(true).blocking_errno(ENOMEDIUM).blkpg(0).text(),
-     .err = "slicedrop: cannot open /dev/sdz: No medium found\n",
+     .args = {"/nonexistent/sdz", "1"},
+     .script = script().path("/nonexistent/sdz").block(true).blocking_errno(ENOMEDIUM).blkpg(0).text(),
+     .err = "slicedrop: cannot open /nonexistent/sdz: No medium found\n",
      .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = -1 ENOMEDIUM"}},
     {.label = "without_proc_the_path_again",
-     .args = {"/dev/sdz", "1"},
-     .script = script().path("/dev/sdz").block(true).blkpg(0).noproc().text(),
+     .args = {"/nonexistent/sdz", "1"},
+     .script = script().path("/nonexistent/sdz").block(true).blkpg(0).noproc().text(),
      .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = -1 ENOENT",
-             "open \"/dev/sdz\" O_RDONLY|O_NOCTTY = 4", removal("01000000", "0", 4)}},
+             "open \"/nonexistent/sdz\" O_RDONLY|O_NOCTTY = 4", removal("01000000", "0", 4)}},
     // Anything else, a FIFO among them, keeps the descriptor that did not
     // wait.
     {.label = "other_file_not_opened_again",
-     .args = {"/dev/sdz", "1"},
-     .script = script().path("/dev/sdz").blocking_errno(ENXIO).blkpg(0).text(),
+     .args = {"/nonexistent/sdz", "1"},
+     .script = script().path("/nonexistent/sdz").blocking_errno(ENXIO).blkpg(0).text(),
      .log = {opened, removal("01000000")}},
 };
 
@@ -239,7 +239,7 @@ TEST_P(SlicedropNumber, ParsedStrictly)
     o.standin = disk;
     if (c.posix_order)
         o.env.push_back("POSIXLY_CORRECT=1");
-    result r = run(tool("slicedrop"), {"slicedrop", "/dev/sdz", c.text}, o);
+    result r = run(tool("slicedrop"), {"slicedrop", "/nonexistent/sdz", c.text}, o);
     EXPECT_EQ(r.out, "");
     const std::string refused = "slicedrop: invalid partition number argument: '" + c.text + "'";
     switch (c.expected) {
@@ -293,8 +293,8 @@ class SlicedropRefusal : public testing::TestWithParam<refusal_case> {};
 TEST_P(SlicedropRefusal, KernelReasonShown)
 {
     const refusal_case &c = GetParam();
-    options o = with_script(script().path("/dev/sdz").blkpg(fails(c.error)).text());
-    result r = run_tool("slicedrop", {"/dev/sdz", "3"}, o);
+    options o = with_script(script().path("/nonexistent/sdz").blkpg(fails(c.error)).text());
+    result r = run_tool("slicedrop", {"/nonexistent/sdz", "3"}, o);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("slicedrop: failed to remove partition: ") + c.text + "\n");
     EXPECT_EQ(r.status, 1);
@@ -308,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropRefusal, testing::ValuesIn(refusal_
 TEST(SlicedropRequest, AnyResultButZeroIsFailure)
 {
     options o;
-    o.standin = script().path("/dev/sdz").blkpg(1).text();
-    result r = run(tool("slicedrop"), {"slicedrop", "/dev/sdz", "3"}, o);
+    o.standin = script().path("/nonexistent/sdz").blkpg(1).text();
+    result r = run(tool("slicedrop"), {"slicedrop", "/nonexistent/sdz", "3"}, o);
     EXPECT_EQ(r.err.rfind("slicedrop: failed to remove partition: ", 0), 0U) << r.err;
     EXPECT_EQ(r.status, 1);
 }

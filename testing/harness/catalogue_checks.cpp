@@ -189,16 +189,36 @@ void expect_lines_fit(const std::string &template_path, const std::string &po_di
         SCOPED_TRACE(language);
         std::string po = po_dir;
         catalogue texts = read_catalogue(po.append("/").append(language).append(".po"));
+        catalogue english;
         for (const auto &row : printed) {
             if (!texts.texts.count(row.msgid))
                 continue; // completeness is checked on its own
-            std::string text = row.before;
-            text.append(texts(row.msgid, row.values)).append(row.after);
-            for (const auto &line : split_lines(text)) {
+            std::string system;
+            if (row.error != 0) {
+                std::string error = system_error_text(language, row.error);
+                ASSERT_NE(error, "") << "no locale to take the system's texts from";
+                system = ": " + error;
+            }
+            auto print = [&](const catalogue &c) {
+                return row.before + c(row.msgid, row.values) + row.after + system;
+            };
+            std::vector<std::string> lines = split_lines(print(texts));
+            std::vector<std::string> untranslated = split_lines(print(english));
+            for (size_t i = 0; i < lines.size(); i++) {
+                const std::string &line = lines[i];
                 int width = display_width(line);
                 EXPECT_GE(width, 0) << "a character that cannot be shown: \"" << line << "\"";
-                EXPECT_LE(width, columns)
-                    << width << " columns: \"" << line << "\"\n  from \"" << row.msgid << "\"";
+                if (width <= columns)
+                    continue;
+                if (lines.size() == untranslated.size() &&
+                    display_width(untranslated[i]) > columns) {
+                    std::cout << "unavoidable in " << language << ", " << width
+                              << " columns (the English text too would not fit): \"" << line
+                              << "\"\n";
+                    continue;
+                }
+                ADD_FAILURE() << width << " columns: \"" << line << "\"\n  from \"" << row.msgid
+                              << "\"";
             }
         }
     }

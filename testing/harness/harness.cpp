@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,11 +183,15 @@ std::string read_all(int fd)
 
 // Takes the stand-in's first line off the log; returns why the script was
 // not followed, or nothing.
-std::string check_standin_log(std::vector<std::string> &log)
+std::string check_standin_log(std::vector<std::string> &log, const std::string &err)
 {
     for (const auto &line : log)
         if (line.starts_with(standin::broken_prefix))
             return line;
+    // A log the stand-in could not write in full: it says so on standard
+    // error, as the log itself may be what failed.
+    if (size_t at = err.find(standin::log_lost_prefix); at != std::string::npos)
+        return err.substr(at, err.find('\n', at) - at);
     if (log.empty() || log.front() != standin::loaded_line)
         return "the stand-in was not loaded, so the program spoke to the real kernel";
     log.erase(log.begin());
@@ -375,11 +380,44 @@ bool sanitized_build()
     return SANITIZED_BUILD != 0;
 }
 
+namespace {
+
+// Under the stand-in only a built tool is started, itself: any other
+// program would load the stand-in in the tool's place, and one that starts
+// the tool (env -i, prlimit, a shell) could start it without the preload,
+// on the real kernel.
+bool is_built_tool(const std::string &program)
+{
+    char *real = realpath(program.c_str(), nullptr);
+    if (!real)
+        return false;
+    bool found = false;
+    for (const auto &t : tools) {
+        char *built = realpath(std::string(t.path).c_str(), nullptr);
+        found |= built && strcmp(built, real) == 0;
+        free(built);
+    }
+    free(real);
+    return found;
+}
+
+} // namespace
+
 result run(const std::string &program, const std::vector<std::string> &argv, const options &opts)
 {
+    if (opts.standin && !is_built_tool(program)) {
+        result refused;
+        refused.start_error = "under the stand-in only a built tool is started, and " + program +
+                              " is none";
+        ADD_FAILURE() << "cannot start " << program << ": " << refused.start_error;
+        return refused;
+    }
     temp_dir scratch;
     std::vector<std::string> env = opts.env;
     std::string log_path = scratch.path + "/log";
+    std::string gone = scratch.path + "/gone";
+    if (opts.standin && opts.cwd.empty() && mkdir(gone.c_str(), 0700) != 0)
+        throw std::runtime_error("mkdir " + gone + " failed");
     add_sanitizer_settings(env);
     if (opts.standin) {
         std::string script_path = scratch.path + "/script";
@@ -453,6 +491,11 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
         signal(SIGPIPE, opts.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
             start_failed(report, "chdir", opts.cwd, 124);
+        // Under the stand-in, in a directory that is gone: no relative
+        // path names anything, should a request reach the real kernel.
+        if (opts.standin && opts.cwd.empty() &&
+            (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0))
+            start_failed(report, "chdir", gone, 124);
         // Whatever the test runner left open stays out of the program, so
         // that its first descriptor is 3 however the test was started.
         close_range(3, static_cast<unsigned>(report) - 1, 0);
@@ -483,7 +526,7 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
 
     r.log = split_lines(read_file(log_path));
     if (opts.standin && r.start_error.empty())
-        r.script_error = check_standin_log(r.log);
+        r.script_error = check_standin_log(r.log, r.err);
     if (!r.start_error.empty())
         ADD_FAILURE() << "cannot start " << program << ": " << r.start_error;
     if (sanitizer_reported(r))

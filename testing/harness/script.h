@@ -4,7 +4,7 @@
 // testing/standin/protocol.h defines, with the stand-in's requests). A
 // number is an answer that succeeds and stores it; fails(E) refuses with E.
 //
-//     script().path("/dev/sdz").opens("r").blkpg(0).text()
+//     script().path("/nonexistent/sdz").opens("r").blkpg(0).text()
 //     script().pivot_root(fails(EINVAL)).dup(1, EIO).text()
 //     script().renameat2(fails(EXDEV)).text()
 #pragma once

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "harness.h"
-#include "scancode_table.h"
+#include "keyboard.h"
 #include "script.h"
 
 #include <gtest/gtest.h>

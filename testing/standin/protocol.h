@@ -28,6 +28,10 @@ inline constexpr char log_variable[] = "STANDIN_LOG";
 inline constexpr char loaded_line[] = "standin loaded";
 inline constexpr char broken_prefix[] = "standin: broken script";
 inline constexpr int broken_script_status = 120;
+// The start of the line, on standard error, that tells why the log could
+// not be written in full (it cannot be opened, or a line does not fit);
+// the program then ends with broken_script_status too.
+inline constexpr char log_lost_prefix[] = "standin: log lost";
 
 // The first word of each script line.
 namespace word {

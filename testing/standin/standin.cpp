@@ -159,30 +159,59 @@ const char *name_of_errno(int number)
     return "E?";
 }
 
+// A log that misses a line, or holds a line cut short, would let a test
+// pass on what it cannot see: the program ends at once, saying why on
+// standard error, as the log may be what failed.
+[[noreturn]] void log_lost(const char *why, const char *what)
+{
+    char message[600];
+    int length = snprintf(message, sizeof message, "%s: %s: %.400s\n", standin::log_lost_prefix,
+                          why, what);
+    if (length > 0) {
+        ssize_t ignored = write(2, message, strnlen(message, sizeof message));
+        (void)ignored;
+    }
+    _exit(standin::broken_script_status);
+}
+
+constexpr size_t max_line = 8192;
+
 void log_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void log_line(const char *format, ...)
 {
     const char *path = getenv(standin::log_variable);
     if (!path)
         return;
-    char line[2048];
+    static char line[max_line + 1];
     va_list args;
     va_start(args, format);
-    int length = vsnprintf(line, sizeof line - 1, format, args);
+    int length = vsnprintf(line, max_line, format, args);
     va_end(args);
-    if (length < 0)
-        return;
-    if (length > static_cast<int>(sizeof line) - 2)
-        length = sizeof line - 2;
+    if (length < 0 || length >= static_cast<int>(max_line))
+        log_lost("a line longer than the log takes", line);
     line[length++] = '\n';
     int saved = errno;
     int fd = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ssize_t ignored = write(fd, line, static_cast<size_t>(length));
-        (void)ignored;
-        real_close(fd);
-    }
+    if (fd < 0)
+        log_lost(strerror(errno), path);
+    ssize_t written = write(fd, line, static_cast<size_t>(length));
+    if (written != length)
+        log_lost(written < 0 ? strerror(errno) : "short write", path);
+    real_close(fd);
     errno = saved;
+}
+
+// The words of a request for its log line, whole or not at all.
+template <size_t N>
+void format_words(char (&words)[N], const char *format, ...) __attribute__((format(printf, 2, 3)));
+template <size_t N> void format_words(char (&words)[N], const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(words, N, format, args);
+    va_end(args);
+    if (length < 0 || length >= static_cast<int>(N))
+        log_lost("a request longer than its line takes", words);
 }
 
 // A script the stand-in cannot follow ends the program at once: a test run
@@ -610,16 +639,16 @@ long store_answer(const request &q, const answer &a, void *arg)
 
 int scripted_ioctl(target &t, int fd, unsigned long code, void *arg)
 {
-    char words[1024];
+    char words[max_line];
     const request *q = request_of(code);
     if (!q) {
-        snprintf(words, sizeof words, "ioctl %d 0x%lx", fd, code);
+        format_words(words, "ioctl %d 0x%lx", fd, code);
         errno = ENOTTY;
         return finish(words, -1);
     }
     char described[512];
     describe_argument(*q, arg, described, sizeof described);
-    snprintf(words, sizeof words, "ioctl %d %s%s", fd, q->name, described);
+    format_words(words, "ioctl %d %s%s", fd, q->name, described);
     answer a = answer_to(t, *q, arg);
     if (!a.identity && a.value == unset)
         return finish(words, reply_error(a));
@@ -634,7 +663,7 @@ int scripted_ioctl(target &t, int fd, unsigned long code, void *arg)
 int open_common(const char *path, int flags, mode_t mode)
 {
     load_script();
-    char words[1024];
+    char words[max_line];
     // Flags beyond the access mode are logged only when given.
     struct flag_name {
         int flag;
@@ -644,15 +673,17 @@ int open_common(const char *path, int flags, mode_t mode)
         {O_NONBLOCK, "O_NONBLOCK"}, {O_NOCTTY, "O_NOCTTY"}, {O_CLOEXEC, "O_CLOEXEC"},
         {O_CREAT, "O_CREAT"},       {O_TRUNC, "O_TRUNC"},   {O_APPEND, "O_APPEND"},
     };
-    int length = snprintf(words, sizeof words, "open \"%s\" %s", path, mode_name(flags));
+    char named[128] = "";
+    size_t at = 0;
     int extra = flags & ~O_ACCMODE;
     for (const auto &f : flag_names)
-        if ((extra & f.flag) && length >= 0 && length < static_cast<int>(sizeof words)) {
-            length += snprintf(words + length, sizeof words - length, "|%s", f.name);
+        if (extra & f.flag) {
+            at += static_cast<size_t>(snprintf(named + at, sizeof named - at, "|%s", f.name));
             extra &= ~f.flag;
         }
-    if (extra && length >= 0 && length < static_cast<int>(sizeof words))
-        snprintf(words + length, sizeof words - length, "|0x%x", extra);
+    if (extra)
+        snprintf(named + at, sizeof named - at, "|0x%x", extra);
+    format_words(words, "open \"%s\" %s%s", path, mode_name(flags), named);
     target *t = target_of_path(path);
     if (!t) {
         if (!passthrough) {
@@ -686,7 +717,7 @@ template <typename S> int scripted_fstat(int fd, S *st, int result)
     if (t && result == 0 && t->block)
         st->st_mode = (st->st_mode & ~S_IFMT) | S_IFBLK;
     char words[64];
-    snprintf(words, sizeof words, "fstat %d", fd);
+    format_words(words, "fstat %d", fd);
     if (result != 0)
         return finish(words, result);
     log_line("%s = 0 %s", words, S_ISBLK(st->st_mode) ? "block" : "other");
@@ -721,7 +752,7 @@ int close(int fd)
     if (fd >= 0 && fd < max_fd)
         opened[fd] = nullptr;
     char words[64];
-    snprintf(words, sizeof words, "close %d", fd);
+    format_words(words, "close %d", fd);
     int result = real_close(fd);
     if (result == 0 && fd >= 0 && fd < max_fd && failing_close[fd]) {
         errno = failing_close[fd];
@@ -764,11 +795,11 @@ int ioctl(int fd, unsigned long code, ...)
     if (target *t = target_of_fd(fd))
         return scripted_ioctl(*t, fd, code, arg);
 
-    char words[1024];
+    char words[max_line];
     if (const request *q = request_of(code))
-        snprintf(words, sizeof words, "ioctl %d %s (kernel)", fd, q->name);
+        format_words(words, "ioctl %d %s (kernel)", fd, q->name);
     else
-        snprintf(words, sizeof words, "ioctl %d 0x%lx (kernel)", fd, code);
+        format_words(words, "ioctl %d 0x%lx (kernel)", fd, code);
     return finish(words, real_ioctl(fd, code, arg));
 }
 
@@ -784,8 +815,8 @@ long syscall(long number, ...)
         const auto *newpath = va_arg(args, const char *);
         unsigned flags = va_arg(args, unsigned);
         va_end(args);
-        char words[1024];
-        snprintf(words, sizeof words, "renameat2 %d \"%s\" %d \"%s\" %u", olddirfd, oldpath,
+        char words[max_line];
+        format_words(words, "renameat2 %d \"%s\" %d \"%s\" %u", olddirfd, oldpath,
                  newdirfd, newpath, flags);
         if (rename_answer.value == unset)
             return finish(words, reply_error(rename_answer));
@@ -806,8 +837,8 @@ long syscall(long number, ...)
     const auto *new_root = va_arg(args, const char *);
     const auto *put_old = va_arg(args, const char *);
     va_end(args);
-    char words[1024];
-    snprintf(words, sizeof words, "pivot_root \"%s\" \"%s\"", new_root, put_old);
+    char words[max_line];
+    format_words(words, "pivot_root \"%s\" \"%s\"", new_root, put_old);
     if (pivot_answer.value == unset)
         return finish(words, reply_error(pivot_answer));
     return finish(words, pivot_answer.value);
@@ -819,7 +850,7 @@ int dup(int fd)
     if (fd < 0 || fd >= max_fd || (dup_errno[fd] == 0 && copy_close_errno[fd] == 0))
         return real_dup(fd);
     char words[64];
-    snprintf(words, sizeof words, "dup %d", fd);
+    format_words(words, "dup %d", fd);
     if (dup_errno[fd]) {
         errno = dup_errno[fd];
         return finish(words, -1);

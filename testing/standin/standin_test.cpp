@@ -197,6 +197,44 @@ TEST(Standin, FollowedScriptLeavesOnlyRequestsInTheLog)
                                                "close 3 = 0", "close 3 = 0"}));
 }
 
+// A log that cannot be written in full fails the run, whichever line is
+// lost: the first, or one too long to hold.
+TEST(Standin, LogThatCannotBeOpenedFailsTheRun)
+{
+    options o;
+    o.env.push_back("STANDIN_LOG=/nonexistent/log"); // found before the harness's own
+    result r;
+    EXPECT_NONFATAL_FAILURE(r = exchange_under("renameat2 0\n", o),
+                            "standin: log lost: No such file or directory: /nonexistent/log");
+    EXPECT_EQ(r.status, broken_script_status);
+}
+
+TEST(Standin, LineTooLongForTheLogFailsTheRun)
+{
+    options o;
+    o.standin = "renameat2 0\n";
+    result r;
+    EXPECT_NONFATAL_FAILURE(
+        r = run(tool("twinmove"), {"twinmove", "a", std::string(9000, 'b')}, o),
+        "standin: log lost: a request longer than its line takes");
+    EXPECT_EQ(r.status, broken_script_status);
+    EXPECT_EQ(lines_with(r.log, "renameat2"), std::vector<std::string>{});
+}
+
+// A program that starts the tool could start it without the preload: env
+// -i, prlimit and the like clear LD_PRELOAD or load the stand-in in their
+// own place.
+TEST(Harness, RefusesToStartAWrapperUnderTheStandin)
+{
+    options o;
+    o.standin = "renameat2 0\n";
+    result r;
+    EXPECT_NONFATAL_FAILURE(r = run("/usr/bin/env", {"env", "-i", tool("twinmove"), "a", "b"}, o),
+                            "under the stand-in only a built tool is started");
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(r.log, std::vector<std::string>{});
+}
+
 TEST(Harness, FailedExecFailsTheRun)
 {
     temp_dir dir;

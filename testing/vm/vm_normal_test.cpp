@@ -40,6 +40,16 @@ std::vector<vm::key_answer> keyboard_table(const vm::boot &b)
     return vm::parse_probe(info(b, "keycodes"));
 }
 
+// The renderer that turns the guest's answers into the expected table, held
+// to the worked example before it serves the cases below.
+TEST(VmKeytable, RendersTheWorkedExample)
+{
+    vm::expected_run rendered = vm::scancode_table(harness::worked_example().answers());
+    EXPECT_EQ(rendered.out, harness::worked_example_table);
+    EXPECT_EQ(rendered.err, "");
+    EXPECT_EQ(rendered.status, 0);
+}
+
 TEST(VmScanlistAt, KeyboardAnswersEveryScancode)
 {
     VM_BOOT(b, VM_RESULTS);

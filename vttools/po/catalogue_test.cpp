@@ -117,7 +117,7 @@ const std::vector<printed_text> printed = {
     {.msgid = "Options:"},
     {.msgid = "Report bugs to authors.\n"},
     {.msgid = "%s from %s\n", .values = {"scanlist", "trivok 2.7.1"}},
-    {.msgid = "write error", .before = "scanlist: ", .after = ": " + error_text(ENOSPC)},
+    {.msgid = "write error", .before = "scanlist: ", .error = ENOSPC},
     // the console search
     {.msgid = "Couldn't open %s", .values = {"/dev/tty12"}},
     {.msgid = "Couldn't get a file descriptor referring to the console."},
@@ -130,16 +130,17 @@ const std::vector<printed_text> printed = {
     {.msgid = "print this usage message.", .before = help_row("-h, --help", 13)},
     {.msgid = "print version number.", .before = help_row("-V, --version", 13)},
     // vtfront
-    {.msgid = "Couldn't read VTNO: ", .before = "vtfront: ", .after = ": " + error_text(EBUSY)},
+    {.msgid = "Couldn't read VTNO: ", .before = "vtfront: ", .error = EBUSY},
     // scanlist
     {.msgid = "Plain scancodes xx (hex) versus keycodes (dec)\n"},
     {.msgid = "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"},
     {.msgid = "for 1-%d (0x01-0x%02x) scancode equals keycode\n", .values = {"87", "57"}},
     {.msgid = "Escaped scancodes e0 xx (hex)\n"},
+    // a console without a keyboard, the likeliest refusal
     {.msgid = "failed to get keycode for scancode 0x%x: ioctl KDGETKEYCODE",
      .values = {"ff"},
      .before = "scanlist: ",
-     .after = ": " + error_text(EIO)},
+     .error = ENODEV},
 };
 
 TEST(TrivokTranslations, PrintNoLineWiderThanTheConsole)
