@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace harness {
@@ -393,7 +394,7 @@ bool is_built_tool(const std::string &program)
         return false;
     bool found = false;
     for (const auto &t : tools) {
-        char *built = realpath(std::string(t.path).c_str(), nullptr);
+        char *built = realpath(tool(std::string(t.name)).c_str(), nullptr);
         found |= built && strcmp(built, real) == 0;
         free(built);
     }
@@ -463,6 +464,12 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
                 return false;
             emulated.insert(emulated.end(), {"-E", entry});
             return true;
+        });
+        // The emulator keeps one value of a name, the last; the C library
+        // reads the first, which is what the program sees when it runs here.
+        std::set<std::string> names;
+        std::erase_if(env, [&](const std::string &entry) {
+            return !names.insert(entry.substr(0, entry.find('='))).second;
         });
         emulated.insert(emulated.end(), {"-0", argv.empty() ? program : argv[0], program});
         if (!argv.empty())
