@@ -268,11 +268,9 @@ TEST(SlicedropLoop, StartsCleanAfterACarelessUserAndLeavesNothing)
 {
     if (std::string why = missing_capability(); !why.empty())
         GTEST_SKIP() << why;
-    std::string careless_name;
     {
         loop_disk careless;
         ASSERT_EQ(careless.problem, "");
-        careless_name = careless.name;
         careless.abandon();
     }
     std::string name;
@@ -284,19 +282,8 @@ TEST(SlicedropLoop, StartsCleanAfterACarelessUserAndLeavesNothing)
                   (std::set<std::string>{name + "p1", name + "p2", name + "p3"}));
     }
     EXPECT_EQ(partitions_of(name), std::set<std::string>{});
-    if (name != careless_name) {
-        // Another test took the device in between: clear what was left.
-        int left = ::open(("/dev/" + careless_name).c_str(), O_RDONLY | O_CLOEXEC);
-        for (const auto &p : partitions_of(careless_name)) {
-            blkpg_partition part{};
-            part.pno = std::stoi(p.substr(careless_name.size() + 1));
-            blkpg_ioctl_arg arg{
-                .op = BLKPG_DEL_PARTITION, .flags = 0, .datalen = sizeof part, .data = &part};
-            ioctl(left, BLKPG, &arg);
-        }
-        if (left >= 0)
-            ::close(left);
-    }
+    // The device bound second is the same one unless another user of the
+    // machine took it in between, and then that user meets the leftovers.
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropKernel, testing::ValuesIn(removal_cases),

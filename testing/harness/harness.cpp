@@ -393,7 +393,7 @@ bool is_built_tool(const std::string &program)
         return false;
     bool found = false;
     for (const auto &t : tools) {
-        char *built = realpath(std::string(t.path).c_str(), nullptr);
+        char *built = realpath(tool(std::string(t.name)).c_str(), nullptr);
         found |= built && strcmp(built, real) == 0;
         free(built);
     }
