@@ -100,11 +100,6 @@ std::string version_line(const std::string &name)
     return name + " from sefrax 2.40.4\n";
 }
 
-std::string try_help(const std::string &name)
-{
-    return "Try '" + name + " --help' for more information.\n";
-}
-
 // No request of any kind reaches the kernel (the exit-time check's own
 // descriptor copies aside).
 void expect_no_request(const result &r)
@@ -131,7 +126,7 @@ void expect_outcome(const profile &tool, const result &r, outcome expected, cons
         break;
     case outcome::rejected:
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, given + ": " + diagnostic + "\n" + try_help(name));
+        EXPECT_EQ(r.err, given + ": " + diagnostic + "\n" + try_help_line(name));
         EXPECT_EQ(r.status, 1);
         break;
     }

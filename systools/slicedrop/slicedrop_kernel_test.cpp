@@ -29,6 +29,20 @@ using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through
 
 constexpr long long mib = 1 << 20;
 
+// The partitions the kernel knows of a loop device, by their names in
+// /sys/block: of one that is not bound, none once the test is done.
+std::set<std::string> partitions_of(const std::string &name)
+{
+    std::set<std::string> found;
+    if (DIR *d = opendir(("/sys/block/" + name).c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string_view(e->d_name).starts_with(name + "p"))
+                found.insert(e->d_name);
+        closedir(d);
+    }
+    return found;
+}
+
 // A loop device over a sparse file of 4 MiB with partitions 1 to 3. It is
 // detached at destruction, and by the kernel should the test die first.
 // A device that another user detached keeps the partitions added to it,
@@ -87,14 +101,7 @@ class loop_disk {
     // The partitions the kernel knows of, by their names in /sys/block.
     std::set<std::string> partitions() const
     {
-        std::set<std::string> found;
-        if (DIR *d = opendir(("/sys/block/" + name).c_str())) {
-            while (dirent *e = readdir(d))
-                if (std::string_view(e->d_name).starts_with(name + "p"))
-                    found.insert(e->d_name);
-            closedir(d);
-        }
-        return found;
+        return partitions_of(name);
     }
 
     // The backing file's bytes, once everything written to the device has
@@ -249,19 +256,6 @@ TEST_P(SlicedropKernel, OnlyThatPartitionGoes)
             left.insert(p);
     EXPECT_EQ(disk.partitions(), left);
     EXPECT_EQ(disk.checksum(), before) << "the backing file changed";
-}
-
-// The partitions of a device that is not bound: none once the test is done.
-std::set<std::string> partitions_of(const std::string &name)
-{
-    std::set<std::string> found;
-    if (DIR *d = opendir(("/sys/block/" + name).c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::string_view(e->d_name).starts_with(name + "p"))
-                found.insert(e->d_name);
-        closedir(d);
-    }
-    return found;
 }
 
 TEST(SlicedropLoop, StartsCleanAfterACarelessUserAndLeavesNothing)

@@ -111,7 +111,7 @@ struct exchange_case {
     bool absolute = false;           // given with the directory in front, else relative to it
     std::string swapped_first{}, swapped_second{}; // names that change places, if any
     std::string refusal{};                         // the kernel's reason, if it refuses
-    bool without_the_call = false; // run where renameat2 answers ENOSYS
+    bool without_the_call = false;                 // run where renameat2 answers ENOSYS
 };
 
 const std::vector<exchange_case> exchange_cases = {

@@ -63,6 +63,12 @@ inline const std::vector<profile> profiles = {
      .page = "twinmove(1)"},
 };
 
+// The administration tools' pointer to their help, after a usage error.
+inline std::string try_help_line(std::string_view name)
+{
+    return "Try '" + std::string(name) + " --help' for more information.\n";
+}
+
 // The profile of a tool, or null.
 inline const profile *find_profile(std::string_view tool)
 {
