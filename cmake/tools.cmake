@@ -15,13 +15,15 @@ set(TOOLS
 
 # What a family's tools share: the library of its frame and its text domain.
 # The console tools' kernel tests take the console lock: the machine has one
-# console, and its state is what they read.
+# console, and its state is what they read. The administration tools' take
+# the loop devices' lock: a case that leaves a device as a careless user
+# would must find it again, not another case in its middle.
 set(vttools_LIBRARY trivok_common)
 set(vttools_DOMAIN trivok)
 set(vttools_KERNEL_LOCK console)
 set(systools_LIBRARY sefrax_common)
 set(systools_DOMAIN sefrax)
-set(systools_KERNEL_LOCK "")
+set(systools_KERNEL_LOCK loop_devices)
 
 set(TOOL_NAMES)
 list(LENGTH TOOLS tool_fields)

@@ -162,7 +162,7 @@ struct catalogue_tree {
 };
 
 // A no-break space prints as a blank; blanks run together into one.
-std::string squeezed(const std::string &text)
+std::string spaces_squeezed(const std::string &text)
 {
     std::string spaced = std::regex_replace(text, std::regex("\u00a0"), " ");
     return std::regex_replace(spaced, std::regex("[ \t]+"), " ");
@@ -201,7 +201,7 @@ std::vector<std::string> printed_lines(const translated_page &p)
             o.out = stream::of(stream::full);
         result r = run(tool(c.tool), argv, o);
         for (const auto &line : split_lines(r.err + r.out))
-            lines.push_back(squeezed(replace_all(line, nowhere + "/", "/")));
+            lines.push_back(spaces_squeezed(replace_all(line, nowhere + "/", "/")));
     }
     return lines;
 }
@@ -239,7 +239,7 @@ std::vector<glyph> glyphs(const std::string &formatted)
     return found;
 }
 
-std::string plain(const std::string &formatted)
+std::string glyph_text(const std::string &formatted)
 {
     std::string text;
     for (const auto &g : glyphs(formatted))
@@ -254,7 +254,7 @@ std::regex message_pattern(const std::string &formatted)
     std::string pattern;
     bool in_placeholder = false;
     const std::string special = "\\^$.|?*+()[]{}";
-    for (const auto &g : glyphs(squeezed(formatted))) {
+    for (const auto &g : glyphs(spaces_squeezed(formatted))) {
         if (g.italic) {
             if (!in_placeholder)
                 pattern += ".+";
@@ -284,7 +284,7 @@ std::vector<std::string> quoted_messages(const translated_page &p)
     std::string section, name(p.tool->name);
     for (size_t i = 0; i < lines.size(); i++) {
         const std::string &line = lines[i];
-        std::string text = plain(line);
+        std::string text = glyph_text(line);
         if (!text.empty() && text[0] != ' ') {
             section = text;
             continue;
@@ -367,12 +367,12 @@ TEST_P(TranslatedPage, FitsEightyColumnsAsManShowsIt)
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.err, "");
     for (const auto &line : split_lines(shown.out)) {
-        std::string text = plain(line);
+        std::string text = glyph_text(line);
         int width = display_width(text);
         EXPECT_GE(width, 0) << "a character that cannot be shown: " << line;
         if (width <= 80)
             continue;
-        std::string shown_line = squeezed(text.substr(text.find_first_not_of(' ')));
+        std::string shown_line = spaces_squeezed(text.substr(text.find_first_not_of(' ')));
         bool tool_line = false;
         for (const auto &printed_line : printed)
             tool_line = tool_line || printed_line == shown_line;
@@ -411,7 +411,7 @@ TEST_P(TranslatedPage, TextWithoutBlanksIsSetByItsOwnRules)
         for (size_t i = 1; i + 1 < text.size(); i++)
             EXPECT_FALSE(text[i].text == " " && has_wide_character(text[i - 1].text) &&
                          has_wide_character(text[i + 1].text))
-                << "a blank between two characters: " << plain(line);
+                << "a blank between two characters: " << glyph_text(line);
     }
 }
 
@@ -432,7 +432,7 @@ TEST_P(TranslatedPage, QuotesOnlyMessagesTheToolPrints)
         bool found = false;
         for (const auto &line : printed)
             found = found || std::regex_match(line, pattern);
-        EXPECT_TRUE(found) << "the tool prints no line like: " << plain(message)
+        EXPECT_TRUE(found) << "the tool prints no line like: " << glyph_text(message)
                            << "\nit printed:" << all_printed;
     }
 }

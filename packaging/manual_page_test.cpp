@@ -56,7 +56,7 @@ std::string path_of(const page &p)
 }
 
 // Formatted text without the overstrikes that make bold and underline.
-std::string plain(const std::string &formatted)
+std::string without_overstrikes(const std::string &formatted)
 {
     std::string plain;
     for (char c : formatted) {
@@ -75,12 +75,12 @@ std::string rendered(const page &p)
 {
     result r = run(MANDOC, {"mandoc", "-Tascii", "-Owidth=1000", path_of(p)});
     EXPECT_EQ(r.status, 0) << r.err;
-    return plain(r.out);
+    return without_overstrikes(r.out);
 }
 
 // Blanks run together into one, so an indented tag and running text match
 // alike.
-std::string squeezed(const std::string &text)
+std::string blanks_squeezed(const std::string &text)
 {
     return std::regex_replace(text, std::regex("[ \t\n]+"), " ");
 }
@@ -160,14 +160,14 @@ TEST_P(ManualPage, FitsEightyColumns)
              {"mandoc", "-Tascii", "-Owidth=80", path_of(p)}}) {
         result r = run(argv[0] == "groff" ? GROFF : MANDOC, argv);
         ASSERT_EQ(r.status, 0) << r.err;
-        for (const auto &line : split_lines(plain(r.out)))
+        for (const auto &line : split_lines(without_overstrikes(r.out)))
             EXPECT_LE(line.size(), 80U) << argv[0] << ": " << line;
     }
 }
 
 TEST_P(ManualPage, SeeAlsoIsSortedBySectionThenName)
 {
-    std::string refs = squeezed(section_of(rendered(GetParam()), "SEE ALSO"));
+    std::string refs = blanks_squeezed(section_of(rendered(GetParam()), "SEE ALSO"));
     std::vector<std::pair<std::string, std::string>> entries;
     std::regex entry(R"(([a-z_0-9]+)\(([1-9])\))");
     for (std::sregex_iterator it(refs.begin(), refs.end(), entry), end; it != end; ++it)
@@ -295,9 +295,9 @@ TEST_P(QuotedMessage, AppearsInThePageAsPrinted)
     std::vector<std::string> printed = split_lines(c.from_stdout ? r.out : r.err);
     ASSERT_GE(printed.size(), c.lines) << r.err;
 
-    std::string page_text = squeezed(rendered(*p));
+    std::string page_text = blanks_squeezed(rendered(*p));
     for (size_t i = 0; i < c.lines; i++)
-        EXPECT_NE(page_text.find(squeezed(printed[i])), std::string::npos) << printed[i];
+        EXPECT_NE(page_text.find(blanks_squeezed(printed[i])), std::string::npos) << printed[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, QuotedMessage, testing::ValuesIn(message_cases));
@@ -364,7 +364,7 @@ TEST_P(LostOutput, IsTheWriteErrorThePageQuotes)
     result r = run(tool(p.tool), {p.tool, "-V"}, to_full);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, p.tool + ": write error: " + error_text(ENOSPC) + "\n");
-    EXPECT_NE(squeezed(rendered(p)).find(p.tool + ": write error: text"), std::string::npos);
+    EXPECT_NE(blanks_squeezed(rendered(p)).find(p.tool + ": write error: text"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, LostOutput, testing::ValuesIn(pages),

@@ -565,7 +565,7 @@ std::string describe(const plan &p, const result &r)
 
 // The log as requests: a line that begins with no request word carries on
 // the one before it (a path with a line break in it).
-std::vector<std::string> requests(const std::vector<std::string> &log)
+std::vector<std::string> requests_joined(const std::vector<std::string> &log)
 {
     static const std::vector<std::string> words = {"open ", "close ",      "ioctl ",    "isatty ",
                                                    "dup ",  "pivot_root ", "renameat2 "};
@@ -597,7 +597,7 @@ std::string request_fault(const model &m, const std::vector<std::string> &log)
         allowed.insert("renameat2");
 
     std::map<std::string, int> counts;
-    for (const auto &line : requests(log)) {
+    for (const auto &line : requests_joined(log)) {
         std::istringstream words(line);
         std::string word, fd, request;
         words >> word;
@@ -613,7 +613,8 @@ std::string request_fault(const model &m, const std::vector<std::string> &log)
             if (at != std::string::npos && line[at + 3] != '-' &&
                 std::stoi(line.substr(at + 3)) <= 2)
                 return "an open took a standard descriptor's number: " + line;
-            if (m.name == "slicedrop" && line.find(" O_RDONLY|O_NONBLOCK|O_NOCTTY = ") == std::string::npos)
+            if (m.name == "slicedrop" &&
+                line.find(" O_RDONLY|O_NONBLOCK|O_NOCTTY = ") == std::string::npos)
                 return "the device opened otherwise than read-only without waiting: " + line;
         }
         if (word == "BLKPG" && line.find(" arg=02000000") == std::string::npos)

@@ -20,17 +20,6 @@ using namespace harness;
 
 namespace {
 
-struct program {
-    const char *name, *dir;
-    const char *built_catalogues = ""; // the build's own, laid out as installed
-};
-
-constexpr program programs[] = {
-    {"vtfront", "bin", TRIVOK_CATALOGUES},    {"scanlist", "bin", TRIVOK_CATALOGUES},
-    {"slicedrop", "sbin", SEFRAX_CATALOGUES}, {"basehop", "sbin", SEFRAX_CATALOGUES},
-    {"twinmove", "bin", SEFRAX_CATALOGUES},
-};
-
 bool exists(const std::string &path)
 {
     struct stat st {};
@@ -76,19 +65,20 @@ TEST_P(Install, PutsTheCataloguesUnderThePrefix)
     std::string why = catalogue_unavailable();
     if (!why.empty())
         GTEST_SKIP() << "the installed programs are not run: " << why;
-    for (const auto &p : programs) {
-        std::string installed = stage.path + prefix + "/" + p.dir + "/" + p.name;
-        result english = run(installed, {p.name, "--help"});
+    for (const auto &t : tools) {
+        const std::string name(t.name);
+        std::string installed = stage.path + prefix + "/" + std::string(t.dir) + "/" + name;
+        result english = run(installed, {name, "--help"});
         EXPECT_EQ(english.status, 0) << installed;
         for (const auto &lang : {german, french}) {
             result translated =
-                run(installed, {p.name, "--help"}, in_locale(lang, stage.path + CATALOGUE_DIR));
+                run(installed, {name, "--help"}, in_locale(lang, stage.path + CATALOGUE_DIR));
             result built =
-                run(tool(p.name), {p.name, "--help"}, in_locale(lang, p.built_catalogues));
+                run(tool(name), {name, "--help"}, in_locale(lang, std::string(t.catalogues)));
             EXPECT_EQ(translated.out + translated.err, built.out + built.err)
-                << p.name << " in " << lang;
+                << name << " in " << lang;
             EXPECT_NE(translated.out + translated.err, english.out + english.err)
-                << p.name << " printed English in " << lang;
+                << name << " printed English in " << lang;
         }
     }
 }
@@ -127,11 +117,11 @@ TEST_P(Install, PutsTheZshCompletionsWhereZshLooks)
 
     result fpath = run(ZSH, {"zsh", "-f", "-c", "print -rl -- $fpath"});
     ASSERT_EQ(fpath.status, 0) << fpath.err;
-    for (const auto &p : programs) {
+    for (const auto &t : tools) {
         bool found = false;
         for (const auto &dir : split_lines(fpath.out))
-            found = found || exists(stage.path + dir + "/_" + p.name);
-        EXPECT_TRUE(found) << "_" << p.name << " under " << prefix << " is on no path of\n"
+            found = found || exists(stage.path + dir + "/_" + std::string(t.name));
+        EXPECT_TRUE(found) << "_" << t.name << " under " << prefix << " is on no path of\n"
                            << fpath.out;
     }
 }

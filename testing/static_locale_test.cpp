@@ -73,10 +73,13 @@ TEST_P(StaticBuild, SaysWhatTheDynamicBuildSays)
 
     result untranslated = run(tool(program), c.argv);
     expect_same(untranslated, run(fixed, c.argv), "in the C locale");
+    // The static programs bind a directory of their own, which holds the
+    // same catalogues; where the C library looks by default, they are not.
+    temp_dir nothing;
     for (const auto &lang : {german, french}) {
         options o = in_locale(lang, catalogues_of(program));
         result dynamic = run(tool(program), c.argv, o);
-        expect_same(dynamic, run(fixed, c.argv, o), "in " + lang);
+        expect_same(dynamic, run(fixed, c.argv, in_locale(lang, nothing.path)), "in " + lang);
         if (c.translated) {
             EXPECT_NE(dynamic.out + dynamic.err, untranslated.out + untranslated.err)
                 << "nothing was translated in " << lang;

@@ -7,6 +7,7 @@
 // profiles.
 
 #include "harness.h"
+#include "profiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,35 +21,13 @@ namespace {
 
 using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
-// What the help texts of the tools have of their own.
-struct profile {
-    const char *label = "";    // the built program's name
-    const char *operands = ""; // after the name on the usage line
-    const char *summary = "";
-    const char *options = ""; // the option lines, padded as the tool pads them
-    const char *page = "";    // the manual page the text refers to
-};
+// The administration tools, each with its profile.
+const std::vector<profile> administration_tools = profiles_of("systools");
 
-const std::vector<profile> profiles = {
-    {.label = "slicedrop",
-     .operands = "<disk device> <partition number>",
-     .summary = "Tell the kernel to forget about a specified partition.",
-     .options = " -h, --help     display this help\n"
-                " -V, --version  display version\n",
-     .page = "slicedrop(8)"},
-    {.label = "basehop",
-     .operands = "[options] new_root put_old",
-     .summary = "Change the root filesystem.",
-     .options = " -h, --help     display this help\n"
-                " -V, --version  display version\n",
-     .page = "basehop(8)"},
-    {.label = "twinmove",
-     .operands = "[options] oldpath newpath",
-     .summary = "Atomically exchanges paths between two files.",
-     .options = " -h, --help                   display this help\n"
-                " -V, --version                display version\n",
-     .page = "twinmove(1)"},
-};
+TEST(Profiles, EveryAdministrationToolHasOne)
+{
+    expect_profiles("systools");
+}
 
 // The help text as printed when started under the given name.
 std::string help_text(const profile &tool, const std::string &name)
@@ -121,11 +100,6 @@ std::string version_line(const std::string &name)
     return name + " from sefrax 2.40.4\n";
 }
 
-std::string try_help(const std::string &name)
-{
-    return "Try '" + name + " --help' for more information.\n";
-}
-
 // No request of any kind reaches the kernel (the exit-time check's own
 // descriptor copies aside).
 void expect_no_request(const result &r)
@@ -152,7 +126,7 @@ void expect_outcome(const profile &tool, const result &r, outcome expected, cons
         break;
     case outcome::rejected:
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, given + ": " + diagnostic + "\n" + try_help(name));
+        EXPECT_EQ(r.err, given + ": " + diagnostic + "\n" + try_help_line(name));
         EXPECT_EQ(r.status, 1);
         break;
     }
@@ -173,7 +147,7 @@ TEST_P(Frame, FirstOptionDecides)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, Frame,
-                         testing::Combine(testing::ValuesIn(profiles),
+                         testing::Combine(testing::ValuesIn(administration_tools),
                                           testing::ValuesIn(frame_cases)),
                          tool_case_name);
 
@@ -209,7 +183,7 @@ TEST_P(FrameName, TextsFollowTheNameStartedUnder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, FrameName,
-                         testing::Combine(testing::ValuesIn(profiles),
+                         testing::Combine(testing::ValuesIn(administration_tools),
                                           testing::ValuesIn(name_cases)),
                          tool_case_name);
 
@@ -285,7 +259,7 @@ TEST_P(ExitCheck, LostOutputFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ExitCheck,
-                         testing::Combine(testing::ValuesIn(profiles),
+                         testing::Combine(testing::ValuesIn(administration_tools),
                                           testing::ValuesIn(exit_cases)),
                          tool_case_name);
 

@@ -29,6 +29,20 @@ using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through
 
 constexpr long long mib = 1 << 20;
 
+// The partitions the kernel knows of a loop device, by their names in
+// /sys/block: of one that is not bound, none once the test is done.
+std::set<std::string> partitions_of(const std::string &name)
+{
+    std::set<std::string> found;
+    if (DIR *d = opendir(("/sys/block/" + name).c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string_view(e->d_name).starts_with(name + "p"))
+                found.insert(e->d_name);
+        closedir(d);
+    }
+    return found;
+}
+
 // A loop device over a sparse file of 4 MiB with partitions 1 to 3. It is
 // detached at destruction, and by the kernel should the test die first.
 // A device that another user detached keeps the partitions added to it,
@@ -87,14 +101,7 @@ class loop_disk {
     // The partitions the kernel knows of, by their names in /sys/block.
     std::set<std::string> partitions() const
     {
-        std::set<std::string> found;
-        if (DIR *d = opendir(("/sys/block/" + name).c_str())) {
-            while (dirent *e = readdir(d))
-                if (std::string_view(e->d_name).starts_with(name + "p"))
-                    found.insert(e->d_name);
-            closedir(d);
-        }
-        return found;
+        return partitions_of(name);
     }
 
     // The backing file's bytes, once everything written to the device has
@@ -251,28 +258,13 @@ TEST_P(SlicedropKernel, OnlyThatPartitionGoes)
     EXPECT_EQ(disk.checksum(), before) << "the backing file changed";
 }
 
-// The partitions of a device that is not bound: none once the test is done.
-std::set<std::string> partitions_of(const std::string &name)
-{
-    std::set<std::string> found;
-    if (DIR *d = opendir(("/sys/block/" + name).c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::string_view(e->d_name).starts_with(name + "p"))
-                found.insert(e->d_name);
-        closedir(d);
-    }
-    return found;
-}
-
 TEST(SlicedropLoop, StartsCleanAfterACarelessUserAndLeavesNothing)
 {
     if (std::string why = missing_capability(); !why.empty())
         GTEST_SKIP() << why;
-    std::string careless_name;
     {
         loop_disk careless;
         ASSERT_EQ(careless.problem, "");
-        careless_name = careless.name;
         careless.abandon();
     }
     std::string name;
@@ -284,19 +276,8 @@ TEST(SlicedropLoop, StartsCleanAfterACarelessUserAndLeavesNothing)
                   (std::set<std::string>{name + "p1", name + "p2", name + "p3"}));
     }
     EXPECT_EQ(partitions_of(name), std::set<std::string>{});
-    if (name != careless_name) {
-        // Another test took the device in between: clear what was left.
-        int left = ::open(("/dev/" + careless_name).c_str(), O_RDONLY | O_CLOEXEC);
-        for (const auto &p : partitions_of(careless_name)) {
-            blkpg_partition part{};
-            part.pno = std::stoi(p.substr(careless_name.size() + 1));
-            blkpg_ioctl_arg arg{
-                .op = BLKPG_DEL_PARTITION, .flags = 0, .datalen = sizeof part, .data = &part};
-            ioctl(left, BLKPG, &arg);
-        }
-        if (left >= 0)
-            ::close(left);
-    }
+    // The device bound second is the same one unless another user of the
+    // machine took it in between, and then that user meets the leftovers.
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropKernel, testing::ValuesIn(removal_cases),

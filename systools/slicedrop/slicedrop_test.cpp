@@ -4,6 +4,7 @@
 // request that reaches the kernel.
 
 #include "harness.h"
+#include "profiles.h"
 #include "script.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,12 @@ using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through
 
 // The log without the closes of the exit-time check's descriptor copies
 // and of a device opened again, and without the look at the device's type.
-std::vector<std::string> requests(const result &r)
+std::vector<std::string> device_requests(const result &r)
 {
     return lines_without(lines_without(r.log, "close "), "fstat ");
 }
 
-const std::string try_help = "Try 'slicedrop --help' for more information.\n";
+const std::string try_help = try_help_line("slicedrop");
 const std::string disk = script().path("/nonexistent/sdz").opens("r").blkpg(0).text();
 const std::string opened = "open \"/nonexistent/sdz\" O_RDONLY|O_NONBLOCK|O_NOCTTY = 3";
 
@@ -75,7 +76,7 @@ TEST_P(SlicedropUsage, NothingOpened)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(requests(r), std::vector<std::string>{});
+    EXPECT_EQ(device_requests(r), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropUsage, testing::ValuesIn(usage_cases), case_name);
@@ -121,7 +122,8 @@ const std::vector<device_case> device_cases = {
              removal("01000000", "0", 4)}},
     {.label = "drive_without_medium",
      .args = {"/nonexistent/sdz", "1"},
-     .script = script().path("/nonexistent/sdz").block(true).blocking_errno(ENOMEDIUM).blkpg(0).text(),
+     .script =
+         script().path("/nonexistent/sdz").block(true).blocking_errno(ENOMEDIUM).blkpg(0).text(),
      .err = "slicedrop: cannot open /nonexistent/sdz: No medium found\n",
      .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = -1 ENOMEDIUM"}},
     {.label = "without_proc_the_path_again",
@@ -147,7 +149,7 @@ TEST_P(SlicedropDevice, OpenedReadOnlyFirst)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
-    EXPECT_EQ(requests(r), c.log);
+    EXPECT_EQ(device_requests(r), c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropDevice, testing::ValuesIn(device_cases), case_name);
@@ -246,17 +248,17 @@ TEST_P(SlicedropNumber, ParsedStrictly)
     case verdict::invalid:
         EXPECT_EQ(r.err, refused + "\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(requests(r), std::vector<std::string>{opened});
+        EXPECT_EQ(device_requests(r), std::vector<std::string>{opened});
         break;
     case verdict::out_of_range:
         EXPECT_EQ(r.err, refused + ": Numerical result out of range\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(requests(r), std::vector<std::string>{opened});
+        EXPECT_EQ(device_requests(r), std::vector<std::string>{opened});
         break;
     case verdict::accepted:
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(requests(r), (std::vector<std::string>{opened, removal(c.pno_bytes)}));
+        EXPECT_EQ(device_requests(r), (std::vector<std::string>{opened, removal(c.pno_bytes)}));
         break;
     }
 }
@@ -298,7 +300,7 @@ TEST_P(SlicedropRefusal, KernelReasonShown)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("slicedrop: failed to remove partition: ") + c.text + "\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(requests(r),
+    EXPECT_EQ(device_requests(r),
               (std::vector<std::string>{opened, removal("03000000", std::string("-1 ") + c.name)}));
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 using namespace harness;
 
@@ -110,7 +111,7 @@ struct exchange_case {
     bool absolute = false;           // given with the directory in front, else relative to it
     std::string swapped_first{}, swapped_second{}; // names that change places, if any
     std::string refusal{};                         // the kernel's reason, if it refuses
-    bool without_the_call = false; // run where renameat2 answers ENOSYS
+    bool without_the_call = false;                 // run where renameat2 answers ENOSYS
 };
 
 const std::vector<exchange_case> exchange_cases = {
@@ -175,36 +176,34 @@ const std::vector<exchange_case> exchange_cases = {
     {.label = "same_path_twice", .args = {"a", "a"}, .swapped_first = "", .swapped_second = ""},
 };
 
-#if defined(__x86_64__)
-constexpr __u32 own_arch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr __u32 own_arch = AUDIT_ARCH_AARCH64;
-#elif defined(__i386__)
-constexpr __u32 own_arch = AUDIT_ARCH_I386;
-#else
-constexpr __u32 own_arch = 0;
-#endif
-
-// The call's number in the 32-bit x86 ABI, which an x86-64 kernel also
-// serves: the i386 programs under test make it there.
-constexpr __u32 i386_renameat2 = 353;
+// The call's number on each architecture the tool under test may be built
+// for: this machine's, and the one its kernel also runs (i386 on x86-64).
+struct call_number {
+    __u32 arch;
+    __u32 nr;
+};
+constexpr call_number renameat2_numbers[] = {
+    {AUDIT_ARCH_X86_64, 316}, {AUDIT_ARCH_I386, 353}, {AUDIT_ARCH_AARCH64, 276},
+    {AUDIT_ARCH_ARM, 382},
+};
 
 // In the child before exec: renameat2 answers ENOSYS from now on, as on a
 // kernel older than the call; every other call goes through.
 bool refuse_renameat2()
 {
-    sock_filter program[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, own_arch, 0, 2),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 3, 4),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_I386, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, i386_renameat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog filter = {.len = sizeof program / sizeof program[0], .filter = program};
+    std::vector<sock_filter> program;
+    for (const auto &c : renameat2_numbers) {
+        // When the architecture and then the number match, refuse; else
+        // go on with the next pair.
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, c.arch, 0, 3));
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, c.nr, 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog filter = {.len = static_cast<unsigned short>(program.size()),
+                         .filter = program.data()};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
 }
@@ -214,8 +213,6 @@ class TwinmoveKernel : public testing::TestWithParam<exchange_case> {};
 TEST_P(TwinmoveKernel, NamesChangePlaces)
 {
     const exchange_case &c = GetParam();
-    if (c.without_the_call && own_arch == 0)
-        GTEST_SKIP() << "no system-call filter written for this machine";
     temp_dir dir;
     make_tree(dir.path);
     const auto before = snapshot(dir.path);

@@ -3,6 +3,7 @@
 // one exchange request it makes.
 
 #include "harness.h"
+#include "profiles.h"
 #include "script.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,7 @@ namespace {
 
 using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
-// The log without the closes of the exit-time check's descriptor copies,
-// the only descriptors these tools ever close.
-std::vector<std::string> requests(const result &r)
-{
-    return lines_without(r.log, "close ");
-}
-
-const std::string try_help = "Try 'twinmove --help' for more information.\n";
+const std::string try_help = try_help_line("twinmove");
 const std::string too_few = "twinmove: too few arguments\n" + try_help;
 const std::string too_many = "twinmove: too many arguments\n" + try_help;
 
@@ -115,7 +109,7 @@ TEST_P(TwinmoveOperands, CountedFromFirstOperand)
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
     // The exchange is the only request, made once, never retried.
-    EXPECT_EQ(requests(r), c.requests);
+    EXPECT_EQ(requests_made(r), c.requests);
 }
 
 INSTANTIATE_TEST_SUITE_P(twinmove, TwinmoveOperands, testing::ValuesIn(operand_cases), case_name);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "harness.h"
 
+#include "files.h"
 #include "protocol.h"
 
 #include <fcntl.h>
@@ -203,11 +204,9 @@ std::string check_standin_log(std::vector<std::string> &log, const std::string &
 
 std::string read_file(const std::string &path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::string text;
+    if (!files::read_text(path, text))
         return {};
-    std::string text = read_all(fd);
-    ::close(fd);
     return text;
 }
 
@@ -227,12 +226,8 @@ std::vector<std::string> split_lines(const std::string &text)
 
 void write_file(const std::string &path, const std::string &text)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::runtime_error("cannot write " + path);
-    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        throw std::runtime_error("short write to " + path);
-    ::close(fd);
+    if (!files::write_text(path, text))
+        throw std::runtime_error("cannot write " + path + ": " + strerror(errno));
 }
 
 std::vector<std::string> lines_with(const std::vector<std::string> &log, const std::string &prefix)
@@ -408,8 +403,8 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
 {
     if (opts.standin && !is_built_tool(program)) {
         result refused;
-        refused.start_error = "under the stand-in only a built tool is started, and " + program +
-                              " is none";
+        refused.start_error =
+            "under the stand-in only a built tool is started, and " + program + " is none";
         ADD_FAILURE() << "cannot start " << program << ": " << refused.start_error;
         return refused;
     }

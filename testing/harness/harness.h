@@ -117,6 +117,13 @@ std::vector<std::string> lines_with(const std::vector<std::string> &log, const s
 std::vector<std::string> lines_without(const std::vector<std::string> &log,
                                        const std::string &prefix);
 
+// The log without the closes of the exit-time check's descriptor copies,
+// the only descriptors the administration tools ever close.
+inline std::vector<std::string> requests_made(const result &r)
+{
+    return lines_without(r.log, "close ");
+}
+
 // The C library's text for an error number.
 std::string error_text(int number);
 

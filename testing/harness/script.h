@@ -78,14 +78,38 @@ class script {
         }
 
         // The next line of the script, and the whole script.
-        target &path(const std::string &p) { return owner->path(p); }
-        target &fd(int n) { return owner->fd(n); }
-        script &pivot_root(const answer &a) { return owner->pivot_root(a); }
-        script &renameat2(const answer &a) { return owner->renameat2(a); }
-        script &dup(int fd, int error) { return owner->dup(fd, error); }
-        script &close_copy(int fd, int error) { return owner->close_copy(fd, error); }
-        script &linebuffered() { return owner->linebuffered(); }
-        script &noproc() { return owner->noproc(); }
+        target &path(const std::string &p)
+        {
+            return owner->path(p);
+        }
+        target &fd(int n)
+        {
+            return owner->fd(n);
+        }
+        script &pivot_root(const answer &a)
+        {
+            return owner->pivot_root(a);
+        }
+        script &renameat2(const answer &a)
+        {
+            return owner->renameat2(a);
+        }
+        script &dup(int fd, int error)
+        {
+            return owner->dup(fd, error);
+        }
+        script &close_copy(int fd, int error)
+        {
+            return owner->close_copy(fd, error);
+        }
+        script &linebuffered()
+        {
+            return owner->linebuffered();
+        }
+        script &noproc()
+        {
+            return owner->noproc();
+        }
         std::string text() const;
 
       private:

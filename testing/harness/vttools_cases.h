@@ -3,11 +3,12 @@
 // help, version and error lines), the kinds of case every console tool's
 // table holds (options, the name started under, the streams at exit), and
 // how each is run and checked. The frame suite runs the cases common to both
-// tools over the profiles below; each tool's own test adds its cases.
+// tools over their profiles (profiles.h); each tool's own test adds its cases.
 #pragma once
 
 #include "harness.h"
 #include "keyboard.h"
+#include "profiles.h"
 #include "script.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@ namespace vttools_cases {
 
 using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through it
 
-struct profile {
-    const char *label = "";   // the built program's name
-    const char *options = ""; // the option lines of its help text
-    // A console that answers every request of a plain run, which the frame
-    // cases must never reach.
-    std::string console{};
-};
-
 // Standard input is a console, so the console search ends at its first
 // candidate; chain its answers and end with text():
 //     stdin_console().vtstate(7).openqry(3).text()
@@ -37,26 +30,17 @@ inline harness::script::target &stdin_console(harness::script &&s = harness::scr
     return s.path("/proc/self/fd/0").kbtype(2);
 }
 
-inline const std::vector<profile> profiles = {
-    {.label = "vtfront",
-     .options = "  -C, --console=DEV      the console device to be used.\n"
-                "  -n, --next-available   print number of next unallocated VT.\n"
-                "  -V, --version          print version number.\n"
-                "  -h, --help             print this usage message.\n",
-     .console = stdin_console().vtstate(7).openqry(3).text()},
-    {.label = "scanlist",
-     .options = "  -h, --help      print this usage message.\n"
-                "  -V, --version   print version number.\n",
-     .console = harness::keyboard::identity().script()},
-};
+using harness::profile;
 
 inline const profile &profile_of(std::string_view tool)
 {
-    for (const auto &p : profiles)
-        if (tool == p.label)
-            return p;
-    throw std::runtime_error("no console tool named " + std::string(tool));
+    if (const profile *p = harness::find_profile(tool))
+        return *p;
+    throw std::runtime_error("no profile of " + std::string(tool));
 }
+
+// The console tools, each with its profile.
+inline const std::vector<profile> console_tools = harness::profiles_of("vttools");
 
 // The help text of tool as printed when started under name.
 inline std::string help_text(std::string_view tool, const std::string &name)

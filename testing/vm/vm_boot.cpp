@@ -12,6 +12,7 @@
 // Where qemu or a kernel is missing it writes "SKIP <reason>" there instead
 // and exits 77.
 
+#include "files.h"
 #include "plan.h"
 
 #include <errno.h>
@@ -46,25 +47,11 @@ std::string out_dir, mode;
     exit(1);
 }
 
-bool read_file(const std::string &path, std::string &content)
-{
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    content.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        content.append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
+using files::read_text;
 
 void write_file(const std::string &path, const std::string &content)
 {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(content.data(), 1, content.size(), f) != content.size() || fclose(f) != 0)
+    if (!files::write_text(path, content))
         fail("cannot write " + path + ": " + strerror(errno));
 }
 
@@ -141,7 +128,7 @@ std::vector<std::string> module_files(const std::string &dir,
                                       const std::vector<std::string> &wanted)
 {
     std::string dep;
-    if (!read_file(dir + "modules.dep", dep))
+    if (!read_text(dir + "modules.dep", dep))
         fail("cannot read " + dir + "modules.dep");
     std::map<std::string, std::pair<std::string, std::vector<std::string>>> by_name;
     size_t pos = 0;
@@ -333,7 +320,7 @@ struct cpio {
     void copy(const std::string &name, const std::string &from)
     {
         std::string data;
-        if (!read_file(from, data))
+        if (!read_text(from, data))
             fail("cannot read " + from + ": " + strerror(errno));
         file(name, data);
     }
@@ -386,7 +373,7 @@ bool run_qemu(const std::vector<std::string> &args)
 void show_console(const std::string &path)
 {
     std::string log;
-    if (!read_file(path, log))
+    if (!read_text(path, log))
         return;
     if (log.size() > 6000)
         log = log.substr(log.size() - 6000);
@@ -517,7 +504,7 @@ int main(int argc, char **argv)
     time_t started = time(nullptr);
     bool finished = run_qemu(args);
     std::string report;
-    read_file(prefix + ".report", report);
+    read_text(prefix + ".report", report);
     size_t begin = report.find("BEGIN ");
     size_t end = report.find("\nEND\n");
     if (!finished || begin == std::string::npos || end == std::string::npos) {
@@ -528,7 +515,7 @@ int main(int argc, char **argv)
     results += "I image " + vm_plan::hex(image_names) + "\n";
     if (full || fixed) {
         std::string after;
-        read_file(prefix + "-parts.img", after);
+        read_text(prefix + "-parts.img", after);
         results += "I parts_disk_unchanged " + vm_plan::hex(after == disk ? "yes" : "no") + "\n";
     }
     results += "END\n";

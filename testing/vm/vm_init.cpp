@@ -5,6 +5,7 @@
 // lines of plan.h, with the bytes in hexadecimal so that nothing is lost on
 // the way. Then it powers the machine off.
 
+#include "files.h"
 #include "plan.h"
 
 #include <dirent.h>
@@ -170,28 +171,17 @@ void private_mounts()
         dprintf(2, "private mounts: %s\n", strerror(errno));
 }
 
+// A file's text, or the reason it could not be read in angle brackets,
+// which then shows in the report.
 std::string read_file(const std::string &path)
 {
-    std::string s;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::string text;
+    if (!files::read_text(path, text))
         return "<" + std::string(strerror(errno)) + ">";
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        s.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return s;
+    return text;
 }
 
-bool write_file(const std::string &path, const std::string &text)
-{
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return close(fd) == 0 && ok;
-}
+using files::write_text;
 
 bool exists(const std::string &path)
 {
@@ -409,7 +399,7 @@ void vt_scenes()
 
     record("vtfront_C_vt", run({"vtfront", "-C", "/dev/tty2"}));
     record("vtfront_C_serial", run({"vtfront", "-C", "/dev/ttyS0"}));
-    write_file("/tmp/regular", "not a terminal\n");
+    write_text("/tmp/regular", "not a terminal\n");
     record("vtfront_C_file", run({"vtfront", "-C", "/tmp/regular"}));
 }
 
@@ -477,7 +467,7 @@ std::string describe(const std::string &path)
 void exchange_scene(const std::string &fs, const std::string &dir)
 {
     mkdir((dir + "/b").c_str(), 0755);
-    bool ok = write_file(dir + "/a", "A") && write_file(dir + "/b/f", "B");
+    bool ok = write_text(dir + "/a", "A") && write_text(dir + "/b/f", "B");
     info("twinmove_" + fs + "_before",
          ok ? "a=" + describe(dir + "/a") + " b=" + describe(dir + "/b") : "set-up failed");
     record("twinmove_" + fs, run({"twinmove", dir + "/a", dir + "/b"}));
@@ -532,7 +522,7 @@ void pivot_into_tmpfs()
         }
         mount("none", "/newroot", "tmpfs", 0, nullptr);
         mkdir("/newroot/old", 0755);
-        write_file("/newroot/marker-new", "new root");
+        write_text("/newroot/marker-new", "new root");
         record("basehop_tmpfs", run({"basehop", "/newroot", "/newroot/old"}));
 
         // pivot_root moved this process's root and working directory too.
@@ -555,7 +545,7 @@ void pivot_into_tmpfs()
 void pivot_scenes()
 {
     mkdir("/newroot", 0755);
-    write_file("/marker-old", "old root");
+    write_text("/marker-old", "old root");
 
     // From the initramfs root itself, which the kernel will not move.
     in_child([] {
@@ -586,7 +576,7 @@ void static_scenes()
     mount_and_exchange(ext4_disk);
     umount(ext4_disk.dir);
     mkdir("/newroot", 0755);
-    write_file("/marker-old", "old root");
+    write_text("/marker-old", "old root");
     pivot_into_tmpfs();
 }
 

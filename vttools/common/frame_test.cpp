@@ -33,7 +33,7 @@ template <typename T> struct tool_case {
 template <typename T, typename F> std::vector<tool_case<T>> for_every_tool(F cases_of)
 {
     std::vector<tool_case<T>> all;
-    for (const auto &p : profiles)
+    for (const auto &p : console_tools)
         for (const T &c : cases_of(p))
             all.push_back({std::string(p.label) + "_" + c.label, p.label, c});
     return all;
@@ -42,7 +42,7 @@ template <typename T, typename F> std::vector<tool_case<T>> for_every_tool(F cas
 std::vector<option_case> option_cases(const profile &p)
 {
     const std::string name = p.label;
-    const std::string &script = p.console;
+    const std::string &script = p.plain_script;
     const std::string help = help_text(name, name);
     const std::string version = version_line(name);
     const std::string invalid_x = invalid_x_line(name);
@@ -95,6 +95,11 @@ TEST_P(Options, EndBeforeTheSearch)
     expect_option_case(GetParam().tool, GetParam().c);
 }
 
+TEST(Profiles, EveryConsoleToolHasOne)
+{
+    expect_profiles("vttools");
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, Options,
                          testing::ValuesIn(for_every_tool<option_case>(option_cases)), case_name);
 
@@ -103,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, Options,
 std::vector<stream_case> stream_cases(const profile &p)
 {
     const std::string name = p.label;
-    const std::string &script = p.console;
+    const std::string &script = p.plain_script;
     const std::string help = help_text(name, name);
     const std::string invalid_x = invalid_x_line(name);
     const std::string write_error = write_error_line(name);
@@ -186,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, Streams,
 // version and its errors.
 std::vector<name_case> name_cases(const profile &p)
 {
-    const std::string &script = p.console;
+    const std::string &script = p.plain_script;
     const std::string help = help_text(p.label, "othername");
     return {
         {.label = "help", .argv0 = "othername", .args = {"-h"}, .script = script, .err = help},

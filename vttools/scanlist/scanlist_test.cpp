@@ -42,30 +42,14 @@ const std::string rows_0x18_to_0x50 = " 0x18:   24  25  26  27  28  29  30  31\n
                                       " 0x40:   64  65  66  67  68  69  70  71\n"
                                       " 0x48:   72  73  74  75  76  77  78  79\n"
                                       " 0x50:   80  81  82  83  84  85  86  87\n";
-const std::string rows_0x60_to_0x78 = " 0x60:   96  97  98  99 100 101 102 103\n"
-                                      " 0x68:  104 105 106 107 108 109 110 111\n"
-                                      " 0x70:  112 113 114 115 116 117 118 119\n"
-                                      " 0x78:  120 121 122 123 124 125 126 127\n";
 const std::string row_0x58 = " 0x58:   88  89  90  91  92  93  94  95\n";
-const std::string escaped_to_e0_70 = "\n"
-                                     "Escaped scancodes e0 xx (hex)\n"
-                                     "\n"
-                                     "e0 00:  128 129 130 131 132 133 134 135\n"
-                                     "e0 08:  136 137 138 139 140 141 142 143\n"
-                                     "e0 10:  144 145 146 147 148 149 150 151\n"
-                                     "e0 18:  152 153 154 155 156 157 158 159\n"
-                                     "e0 20:  160 161 162 163 164 165 166 167\n"
-                                     "e0 28:  168 169 170 171 172 173 174 175\n"
-                                     "e0 30:  176 177 178 179 180 181 182 183\n"
-                                     "e0 38:  184 185 186 187 188 189 190 191\n"
-                                     "e0 40:  192 193 194 195 196 197 198 199\n"
-                                     "e0 48:  200 201 202 203 204 205 206 207\n"
-                                     "e0 50:  208 209 210 211 212 213 214 215\n"
-                                     "e0 58:  216 217 218 219 220 221 222 223\n"
-                                     "e0 60:  224 225 226 227 228 229 230 231\n"
-                                     "e0 68:  232 233 234 235 236 237 238 239\n"
-                                     "e0 70:  240 241 242 243 244 245 246 247\n";
-const std::string escaped = escaped_to_e0_70 + "e0 78:  248 249 250 251 252 253 254 255\n";
+// The worked example's rows 0x60 to 0x78 and its escaped part answer as
+// their own numbers.
+const std::string example = worked_example_table;
+const std::string rows_0x60_to_0x78 =
+    example.substr(example.find(" 0x60:"), example.find("\nEscaped") - example.find(" 0x60:"));
+const std::string escaped = example.substr(example.find("\nEscaped"));
+const std::string escaped_to_e0_70 = escaped.substr(0, escaped.find("e0 78:"));
 const std::string plain_table = title + full_prefix + "\n" + row_0x58 + rows_0x60_to_0x78 + escaped;
 std::vector<unsigned> span(unsigned from, unsigned to)
 {

@@ -63,7 +63,7 @@ std::vector<std::string> accepted(const std::string &path, int fd = 3, int type 
 
 // The log less its last line, where the exit-time check closes its
 // duplicate of standard output.
-std::vector<std::string> requests(std::vector<std::string> log)
+std::vector<std::string> before_exit_check(std::vector<std::string> log)
 {
     EXPECT_FALSE(log.empty());
     if (!log.empty()) {
@@ -199,7 +199,7 @@ TEST_P(VtfrontSearch, FindsConsole)
 {
     const logged_case &c = GetParam();
     result r = run_logged(c);
-    EXPECT_EQ(requests(r.log), c.requests);
+    EXPECT_EQ(before_exit_check(r.log), c.requests);
     expect_one_open_at_a_time(r.log);
 }
 
@@ -283,24 +283,25 @@ INSTANTIATE_TEST_SUITE_P(
                     .requests = join({refused("/proc/self/fd/0"),
                                       refused("/dev/tty"),
                                       {"open \"/dev/tty0\" O_RDWR|O_NONBLOCK|O_NOCTTY = -1 EACCES",
-                                       "open \"/dev/tty0\" O_WRONLY|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 1",
-                                       "ioctl 3 KDGKBTYPE = 0 type=2"},
+                                       "open \"/dev/tty0\" O_WRONLY|O_NONBLOCK|O_NOCTTY = 3",
+                                       "isatty 3 = 1", "ioctl 3 KDGKBTYPE = 0 type=2"},
                                       no_serial_state_7})},
-        logged_case{.label = "read_only_named_console",
-                    .args = {"-C", "/dev/tty5"},
-                    .script = script()
-                                  .path("/dev/tty5")
-                                  .opens("r")
-                                  .open_errno(EACCES)
-                                  .kbtype(2)
-                                  .vtstate(7)
-                                  .text(),
-                    .out = "7\n",
-                    .requests = join({{"open \"/dev/tty5\" O_RDWR|O_NONBLOCK|O_NOCTTY = -1 EACCES",
-                                       "open \"/dev/tty5\" O_WRONLY|O_NONBLOCK|O_NOCTTY = -1 EACCES",
-                                       "open \"/dev/tty5\" O_RDONLY|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 1",
-                                       "ioctl 3 KDGKBTYPE = 0 type=2"},
-                                      no_serial_state_7})},
+        logged_case{
+            .label = "read_only_named_console",
+            .args = {"-C", "/dev/tty5"},
+            .script = script()
+                          .path("/dev/tty5")
+                          .opens("r")
+                          .open_errno(EACCES)
+                          .kbtype(2)
+                          .vtstate(7)
+                          .text(),
+            .out = "7\n",
+            .requests = join({{"open \"/dev/tty5\" O_RDWR|O_NONBLOCK|O_NOCTTY = -1 EACCES",
+                               "open \"/dev/tty5\" O_WRONLY|O_NONBLOCK|O_NOCTTY = -1 EACCES",
+                               "open \"/dev/tty5\" O_RDONLY|O_NONBLOCK|O_NOCTTY = 3",
+                               "isatty 3 = 1", "ioctl 3 KDGKBTYPE = 0 type=2"},
+                              no_serial_state_7})},
         logged_case{.label = "standard_output_before_error",
                     .script = script().fd(1).kbtype(2).vtstate(4).fd(2).kbtype(2).vtstate(9).text(),
                     .out = "4\n",
@@ -345,21 +346,22 @@ INSTANTIATE_TEST_SUITE_P(
                     .script = script().path("/srv/notes").tty(false).text(),
                     .err = "Couldn't open /srv/notes\n",
                     .status = 1,
-                    .requests = {"open \"/srv/notes\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 0", "close 3 = 0"}},
+                    .requests = {"open \"/srv/notes\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
+                                 "isatty 3 = 0", "close 3 = 0"}},
         logged_case{.label = "named_pseudo_terminal",
                     .args = {"-C", "/dev/pts/4"},
                     .script = script().path("/dev/pts/4").text(),
                     .err = "Couldn't open /dev/pts/4\n",
                     .status = 1,
-                    .requests = {"open \"/dev/pts/4\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 1",
-                                 "ioctl 3 KDGKBTYPE = -1 ENOTTY", "close 3 = 0"}},
+                    .requests = {"open \"/dev/pts/4\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
+                                 "isatty 3 = 1", "ioctl 3 KDGKBTYPE = -1 ENOTTY", "close 3 = 0"}},
         logged_case{.label = "named_other_keyboard",
                     .args = {"-C", "/dev/tty2"},
                     .script = script().path("/dev/tty2").kbtype(3).vtstate(2).text(),
                     .err = "Couldn't open /dev/tty2\n",
                     .status = 1,
-                    .requests = {"open \"/dev/tty2\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3", "isatty 3 = 1",
-                                 "ioctl 3 KDGKBTYPE = 0 type=3", "close 3 = 0"}},
+                    .requests = {"open \"/dev/tty2\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
+                                 "isatty 3 = 1", "ioctl 3 KDGKBTYPE = 0 type=3", "close 3 = 0"}},
         logged_case{.label = "named_missing",
                     .args = {"-C", "/dev/tty9"},
                     .script = usual,
@@ -405,6 +407,19 @@ TEST_P(VtfrontQuery, Answers)
     const logged_case &c = GetParam();
     result r = run_logged(c);
     EXPECT_EQ(queries(r.log), c.requests);
+}
+
+// /dev/tty refuses to open, and /dev/tty0 then answers the query.
+std::string after_failed_open(const answer &query)
+{
+    return script()
+        .path("/dev/tty")
+        .opens("none")
+        .open_errno(EACCES)
+        .path("/dev/tty0")
+        .kbtype(2)
+        .openqry(query)
+        .text();
 }
 
 const std::string getstate_line = "vtfront: vtfront: VT_GETSTATE: ";
@@ -488,14 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
         // that itself succeeded.
         logged_case{.label = "next_none_free_after_failed_open",
                     .args = {"-n"},
-                    .script = script()
-                                  .path("/dev/tty")
-                                  .opens("none")
-                                  .open_errno(EACCES)
-                                  .path("/dev/tty0")
-                                  .kbtype(2)
-                                  .openqry(-1)
-                                  .text(),
+                    .script = after_failed_open(-1),
                     .err = vtno_line + "\n",
                     .status = 2,
                     .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-1"}},
@@ -508,14 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
             .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-1"}},
         logged_case{.label = "next_failed_after_failed_open",
                     .args = {"-n"},
-                    .script = script()
-                                  .path("/dev/tty")
-                                  .opens("none")
-                                  .open_errno(EACCES)
-                                  .path("/dev/tty0")
-                                  .kbtype(2)
-                                  .openqry(fails(EIO))
-                                  .text(),
+                    .script = after_failed_open(fails(EIO)),
                     .err = vtno_line + ": Input/output error\n",
                     .status = 2,
                     .requests = {"ioctl 3 VT_OPENQRY = -1 EIO"}}),

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Whole files as text, once for the harness, the virtual machine's host
+// side and its guest (which links statically, without the harness): each
+// caller decides what a failure means, errno says why it failed.
+#pragma once
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace files {
+
+// The whole of the file at path into text; false when it cannot be read.
+inline bool read_text(const std::string &path, std::string &text)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    text.clear();
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return n == 0;
+}
+
+// Text as the whole of the file at path, made if need be; false when it
+// cannot be written in full.
+inline bool write_text(const std::string &path, const std::string &text)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && whole;
+}
+
+} // namespace files
