@@ -204,7 +204,7 @@ TEST(Standin, FollowedScriptLeavesOnlyRequestsInTheLog)
 TEST(Standin, LogThatCannotBeOpenedFailsTheRun)
 {
     options o;
-    o.env.push_back("STANDIN_LOG=/nonexistent/log"); // found before the harness's own
+    o.env.push_back("STANDIN_LOG=/nonexistent/log");
     result r;
     EXPECT_NONFATAL_FAILURE(r = exchange_under("renameat2 0\n", o),
                             "standin: log lost: No such file or directory: /nonexistent/log");
