@@ -421,7 +421,12 @@ result run(const std::string &program, const std::vector<std::string> &argv, con
         env.push_back("LD_PRELOAD=" +
                       (opts.standin_library.empty() ? tool("standin") : opts.standin_library));
         env.push_back(std::string(standin::script_variable) + "=" + script_path);
-        env.push_back(std::string(standin::log_variable) + "=" + log_path);
+        // A log the test names itself (one that cannot be written, say) is
+        // the stand-in's only one.
+        const std::string log_setting = std::string(standin::log_variable) + "=";
+        if (std::none_of(env.begin(), env.end(),
+                         [&](const std::string &e) { return e.starts_with(log_setting); }))
+            env.push_back(log_setting + log_path);
     }
 
     int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};

@@ -6,6 +6,8 @@
 // script was followed.
 
 #include "harness.h"
+#include "log.h"
+#include "profiles.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -202,7 +204,7 @@ TEST(Standin, FollowedScriptLeavesOnlyRequestsInTheLog)
 TEST(Standin, LogThatCannotBeOpenedFailsTheRun)
 {
     options o;
-    o.env.push_back("STANDIN_LOG=/nonexistent/log"); // found before the harness's own
+    o.env.push_back("STANDIN_LOG=/nonexistent/log");
     result r;
     EXPECT_NONFATAL_FAILURE(r = exchange_under("renameat2 0\n", o),
                             "standin: log lost: No such file or directory: /nonexistent/log");
@@ -214,9 +216,8 @@ TEST(Standin, LineTooLongForTheLogFailsTheRun)
     options o;
     o.standin = "renameat2 0\n";
     result r;
-    EXPECT_NONFATAL_FAILURE(
-        r = run(tool("twinmove"), {"twinmove", "a", std::string(9000, 'b')}, o),
-        "standin: log lost: a request longer than its line takes");
+    EXPECT_NONFATAL_FAILURE(r = run(tool("twinmove"), {"twinmove", "a", std::string(9000, 'b')}, o),
+                            "standin: log lost: a request longer than its line takes");
     EXPECT_EQ(r.status, broken_script_status);
     EXPECT_EQ(lines_with(r.log, "renameat2"), std::vector<std::string>{});
 }
@@ -253,6 +254,33 @@ TEST(Harness, MissingStreamFileFailsTheRun)
     result r;
     EXPECT_NONFATAL_FAILURE(r = run(tool("twinmove"), {"twinmove", "-V"}, o),
                             "open " + dir.path + "/no/such/dir: No such file or directory");
+}
+
+// The typed reader takes apart every line the stand-in writes, and puts
+// it together again as it was: a line it misread would fail here first.
+TEST(Log, ReaderReadsEveryLineOfEveryTool)
+{
+    for (const auto &p : profiles) {
+        SCOPED_TRACE(p.label);
+        std::vector<std::string> args;
+        if (std::string_view(p.label) == "slicedrop")
+            args = {"/dev/sdz", "1"};
+        else if (std::string_view(p.operands) != "")
+            args = {"a", "b"};
+        std::string text = p.plain_script + script().path("/dev/sdz").blkpg(0).text();
+        result r = run_tool(p.label, args, with_script(text));
+        ASSERT_FALSE(r.log.empty());
+        EXPECT_EQ(read_log(r.log).size(), r.log.size());
+    }
+}
+
+TEST(Log, RecordsCompareAsTheirLines)
+{
+    result r = exchange_under(script().renameat2(fails(EBUSY)).text());
+    records got = read_log(r.log);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(line_of(got.front()), "renameat2 -100 \"a\" -100 \"b\" 2 = -1 EBUSY");
+    EXPECT_EQ(calls_to(got, "close"), (records{logged::close(3), logged::close(3)}));
 }
 
 } // namespace

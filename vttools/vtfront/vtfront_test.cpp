@@ -4,6 +4,7 @@
 // of standard output.
 
 #include "harness.h"
+#include "log.h"
 #include "vttools_cases.h"
 
 #include <gtest/gtest.h>
@@ -35,51 +36,50 @@ const std::vector<std::string> candidates = {
 };
 
 // A path that opens in none of the three access modes.
-std::vector<std::string> refused(const std::string &path, const std::string &error = "ENOENT")
+records refused(const std::string &path, int error = ENOENT)
 {
-    std::vector<std::string> lines;
-    for (const char *mode : {"O_RDWR", "O_WRONLY", "O_RDONLY"}) {
-        lines.push_back("open \"" + path + "\" ");
-        lines.back().append(mode).append("|O_NONBLOCK|O_NOCTTY = -1 ").append(error);
-    }
-    return lines;
+    records found;
+    for (const char *mode : {"O_RDWR", "O_WRONLY", "O_RDONLY"})
+        found.push_back(
+            logged::open(path, std::string(mode) + "|O_NONBLOCK|O_NOCTTY", fails(error)));
+    return found;
 }
 
-std::vector<std::string> all_candidates_refused()
+records all_candidates_refused()
 {
-    std::vector<std::string> lines;
+    records found;
     for (const auto &path : candidates)
-        lines = join({lines, refused(path)});
-    return lines;
+        found = join({found, refused(path)});
+    return found;
 }
 
 // The first request on a scripted console: the test of its keyboard type.
-std::vector<std::string> accepted(const std::string &path, int fd = 3, int type = 2)
+records accepted(const std::string &path, int fd = 3, int type = 2)
 {
-    std::string n = std::to_string(fd);
-    return {"open \"" + path + "\" O_RDWR|O_NONBLOCK|O_NOCTTY = " + n, "isatty " + n + " = 1",
-            "ioctl " + n + " KDGKBTYPE = 0 type=" + std::to_string(type)};
+    return {logged::open(path, "O_RDWR|O_NONBLOCK|O_NOCTTY", fd), logged::isatty(fd, 1),
+            logged::ioctl(fd, "KDGKBTYPE", 0).shows(type)};
 }
 
-// The log less its last line, where the exit-time check closes its
+// The log less its last record, where the exit-time check closes its
 // duplicate of standard output.
-std::vector<std::string> before_exit_check(std::vector<std::string> log)
+records before_exit_check(const std::vector<std::string> &log)
 {
-    EXPECT_FALSE(log.empty());
-    if (!log.empty()) {
-        EXPECT_EQ(log.back().rfind("close ", 0), 0u) << log.back();
-        log.pop_back();
+    records found = read_log(log);
+    EXPECT_FALSE(found.empty());
+    if (!found.empty()) {
+        EXPECT_EQ(found.back().call, "close") << line_of(found.back());
+        found.pop_back();
     }
-    return log;
+    return found;
 }
 
 // The console requests after the keyboard-type test.
-std::vector<std::string> queries(const std::vector<std::string> &log)
+records queries(const std::vector<std::string> &log)
 {
-    std::vector<std::string> found;
-    for (const auto &line : lines_with(log, "ioctl "))
-        if (line.find(" KDGKBTYPE ") == std::string::npos)
-            found.push_back(line);
+    records found;
+    for (const auto &r : calls_to(read_log(log), "ioctl"))
+        if (r.operands.at(1) != "KDGKBTYPE")
+            found.push_back(r);
     return found;
 }
 
@@ -177,7 +177,7 @@ struct logged_case {
     std::string script{};
     std::string out{}, err{};
     int status = 0;
-    std::vector<std::string> requests{}; // those the test compares
+    records requests{}; // those the test compares
 };
 
 // Output and status checked; the log is left to each test.
@@ -203,8 +203,8 @@ TEST_P(VtfrontSearch, FindsConsole)
     expect_one_open_at_a_time(r.log);
 }
 
-const std::vector<std::string> no_serial_state_7 = {"ioctl 3 TIOCGSERIAL = -1 ENOTTY",
-                                                    "ioctl 3 VT_GETSTATE = 0 active=7"};
+const records no_serial_state_7 = {logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
+                                   logged::ioctl(3, "VT_GETSTATE", 0).shows(7)};
 
 // The console named /dev/tty7, in one spelling of the option.
 logged_case named_tty7(const char *label, const std::vector<std::string> &args)
@@ -225,11 +225,12 @@ INSTANTIATE_TEST_SUITE_P(
                     .script = usual,
                     .out = "7\n",
                     .requests = join({accepted("/proc/self/fd/0"), no_serial_state_7})},
-        logged_case{.label = "nothing_anywhere",
-                    .err = no_console,
-                    .status = 1,
-                    .requests = join({all_candidates_refused(),
-                                      {"isatty 0 = 0", "isatty 1 = 0", "isatty 2 = 0"}})},
+        logged_case{
+            .label = "nothing_anywhere",
+            .err = no_console,
+            .status = 1,
+            .requests = join({all_candidates_refused(),
+                              {logged::isatty(0, 0), logged::isatty(1, 0), logged::isatty(2, 0)}})},
         logged_case{.label = "rejected_candidates_closed",
                     .script = script()
                                   .path("/proc/self/fd/0")
@@ -247,30 +248,30 @@ INSTANTIATE_TEST_SUITE_P(
                                   .vtstate(2)
                                   .text(),
                     .out = "2\n",
-                    .requests = {"open \"/proc/self/fd/0\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
-                                 "isatty 3 = 0",
-                                 "close 3 = 0",
-                                 "open \"/dev/tty\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
-                                 "isatty 3 = 1",
-                                 "ioctl 3 KDGKBTYPE = -1 ENOTTY",
-                                 "close 3 = 0",
-                                 "open \"/dev/tty0\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
-                                 "isatty 3 = 1",
-                                 "ioctl 3 KDGKBTYPE = 0 type=3",
-                                 "close 3 = 0",
-                                 "open \"/dev/vc/0\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
-                                 "isatty 3 = 1",
-                                 "ioctl 3 KDGKBTYPE = 0 type=0",
-                                 "close 3 = 0",
-                                 "open \"/dev/systty\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
-                                 "isatty 3 = 1",
-                                 "ioctl 3 KDGKBTYPE = 0 type=4",
-                                 "close 3 = 0",
-                                 "open \"/dev/console\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
-                                 "isatty 3 = 1",
-                                 "ioctl 3 KDGKBTYPE = 0 type=1",
-                                 "ioctl 3 TIOCGSERIAL = -1 ENOTTY",
-                                 "ioctl 3 VT_GETSTATE = 0 active=2"}},
+                    .requests = {logged::open("/proc/self/fd/0", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                                 logged::isatty(3, 0),
+                                 logged::close(3),
+                                 logged::open("/dev/tty", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                                 logged::isatty(3, 1),
+                                 logged::ioctl(3, "KDGKBTYPE", fails(ENOTTY)),
+                                 logged::close(3),
+                                 logged::open("/dev/tty0", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                                 logged::isatty(3, 1),
+                                 logged::ioctl(3, "KDGKBTYPE", 0).shows(3),
+                                 logged::close(3),
+                                 logged::open("/dev/vc/0", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                                 logged::isatty(3, 1),
+                                 logged::ioctl(3, "KDGKBTYPE", 0).shows(0),
+                                 logged::close(3),
+                                 logged::open("/dev/systty", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                                 logged::isatty(3, 1),
+                                 logged::ioctl(3, "KDGKBTYPE", 0).shows(4),
+                                 logged::close(3),
+                                 logged::open("/dev/console", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                                 logged::isatty(3, 1),
+                                 logged::ioctl(3, "KDGKBTYPE", 0).shows(1),
+                                 logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
+                                 logged::ioctl(3, "VT_GETSTATE", 0).shows(2)}},
         logged_case{.label = "write_only_console",
                     .script = script()
                                   .path("/dev/tty0")
@@ -280,88 +281,96 @@ INSTANTIATE_TEST_SUITE_P(
                                   .vtstate(7)
                                   .text(),
                     .out = "7\n",
-                    .requests = join({refused("/proc/self/fd/0"),
-                                      refused("/dev/tty"),
-                                      {"open \"/dev/tty0\" O_RDWR|O_NONBLOCK|O_NOCTTY = -1 EACCES",
-                                       "open \"/dev/tty0\" O_WRONLY|O_NONBLOCK|O_NOCTTY = 3",
-                                       "isatty 3 = 1", "ioctl 3 KDGKBTYPE = 0 type=2"},
-                                      no_serial_state_7})},
-        logged_case{
-            .label = "read_only_named_console",
-            .args = {"-C", "/dev/tty5"},
-            .script = script()
-                          .path("/dev/tty5")
-                          .opens("r")
-                          .open_errno(EACCES)
-                          .kbtype(2)
-                          .vtstate(7)
-                          .text(),
-            .out = "7\n",
-            .requests = join({{"open \"/dev/tty5\" O_RDWR|O_NONBLOCK|O_NOCTTY = -1 EACCES",
-                               "open \"/dev/tty5\" O_WRONLY|O_NONBLOCK|O_NOCTTY = -1 EACCES",
-                               "open \"/dev/tty5\" O_RDONLY|O_NONBLOCK|O_NOCTTY = 3",
-                               "isatty 3 = 1", "ioctl 3 KDGKBTYPE = 0 type=2"},
-                              no_serial_state_7})},
+                    .requests = join(
+                        {refused("/proc/self/fd/0"),
+                         refused("/dev/tty"),
+                         {logged::open("/dev/tty0", "O_RDWR|O_NONBLOCK|O_NOCTTY", fails(EACCES)),
+                          logged::open("/dev/tty0", "O_WRONLY|O_NONBLOCK|O_NOCTTY", 3),
+                          logged::isatty(3, 1), logged::ioctl(3, "KDGKBTYPE", 0).shows(2)},
+                         no_serial_state_7})},
+        logged_case{.label = "read_only_named_console",
+                    .args = {"-C", "/dev/tty5"},
+                    .script = script()
+                                  .path("/dev/tty5")
+                                  .opens("r")
+                                  .open_errno(EACCES)
+                                  .kbtype(2)
+                                  .vtstate(7)
+                                  .text(),
+                    .out = "7\n",
+                    .requests = join(
+                        {{logged::open("/dev/tty5", "O_RDWR|O_NONBLOCK|O_NOCTTY", fails(EACCES)),
+                          logged::open("/dev/tty5", "O_WRONLY|O_NONBLOCK|O_NOCTTY", fails(EACCES)),
+                          logged::open("/dev/tty5", "O_RDONLY|O_NONBLOCK|O_NOCTTY", 3),
+                          logged::isatty(3, 1), logged::ioctl(3, "KDGKBTYPE", 0).shows(2)},
+                         no_serial_state_7})},
         logged_case{.label = "standard_output_before_error",
                     .script = script().fd(1).kbtype(2).vtstate(4).fd(2).kbtype(2).vtstate(9).text(),
                     .out = "4\n",
-                    .requests = join(
-                        {all_candidates_refused(),
-                         {"isatty 0 = 0", "isatty 1 = 1", "ioctl 1 KDGKBTYPE = 0 type=2",
-                          "ioctl 1 TIOCGSERIAL = -1 ENOTTY", "ioctl 1 VT_GETSTATE = 0 active=4"}})},
+                    .requests = join({all_candidates_refused(),
+                                      {logged::isatty(0, 0), logged::isatty(1, 1),
+                                       logged::ioctl(1, "KDGKBTYPE", 0).shows(2),
+                                       logged::ioctl(1, "TIOCGSERIAL", fails(ENOTTY)),
+                                       logged::ioctl(1, "VT_GETSTATE", 0).shows(4)}})},
         logged_case{
             .label = "standard_error_last",
             .script = script().fd(2).kbtype(2).vtstate(9).text(),
             .out = "9\n",
             .requests = join({all_candidates_refused(),
-                              {"isatty 0 = 0", "isatty 1 = 0", "isatty 2 = 1",
-                               "ioctl 2 KDGKBTYPE = 0 type=2", "ioctl 2 TIOCGSERIAL = -1 ENOTTY",
-                               "ioctl 2 VT_GETSTATE = 0 active=9"}})},
-        logged_case{.label = "standard_input_as_it_is",
-                    .script = script().fd(0).kbtype(2).vtstate(6).text(),
-                    .out = "6\n",
-                    .requests = join({all_candidates_refused(),
-                                      {"isatty 0 = 1", "ioctl 0 KDGKBTYPE = 0 type=2",
-                                       "ioctl 0 TIOCGSERIAL = -1 ENOTTY",
-                                       "ioctl 0 VT_GETSTATE = 0 active=6"}})},
-        logged_case{.label = "descriptors_of_other_kinds_passed_over",
-                    .script = script()
-                                  .fd(0)
-                                  .kbtype(3)
-                                  .fd(1)
-                                  .tty(false)
-                                  .kbtype(2)
-                                  .fd(2)
-                                  .kbtype(1)
-                                  .vtstate(8)
-                                  .text(),
-                    .out = "8\n",
-                    .requests = join(
-                        {all_candidates_refused(),
-                         {"isatty 0 = 1", "ioctl 0 KDGKBTYPE = 0 type=3", "isatty 1 = 0",
-                          "isatty 2 = 1", "ioctl 2 KDGKBTYPE = 0 type=1",
-                          "ioctl 2 TIOCGSERIAL = -1 ENOTTY", "ioctl 2 VT_GETSTATE = 0 active=8"}})},
+                              {logged::isatty(0, 0), logged::isatty(1, 0), logged::isatty(2, 1),
+                               logged::ioctl(2, "KDGKBTYPE", 0).shows(2),
+                               logged::ioctl(2, "TIOCGSERIAL", fails(ENOTTY)),
+                               logged::ioctl(2, "VT_GETSTATE", 0).shows(9)}})},
+        logged_case{
+            .label = "standard_input_as_it_is",
+            .script = script().fd(0).kbtype(2).vtstate(6).text(),
+            .out = "6\n",
+            .requests = join({all_candidates_refused(),
+                              {logged::isatty(0, 1), logged::ioctl(0, "KDGKBTYPE", 0).shows(2),
+                               logged::ioctl(0, "TIOCGSERIAL", fails(ENOTTY)),
+                               logged::ioctl(0, "VT_GETSTATE", 0).shows(6)}})},
+        logged_case{
+            .label = "descriptors_of_other_kinds_passed_over",
+            .script = script()
+                          .fd(0)
+                          .kbtype(3)
+                          .fd(1)
+                          .tty(false)
+                          .kbtype(2)
+                          .fd(2)
+                          .kbtype(1)
+                          .vtstate(8)
+                          .text(),
+            .out = "8\n",
+            .requests = join({all_candidates_refused(),
+                              {logged::isatty(0, 1), logged::ioctl(0, "KDGKBTYPE", 0).shows(3),
+                               logged::isatty(1, 0), logged::isatty(2, 1),
+                               logged::ioctl(2, "KDGKBTYPE", 0).shows(1),
+                               logged::ioctl(2, "TIOCGSERIAL", fails(ENOTTY)),
+                               logged::ioctl(2, "VT_GETSTATE", 0).shows(8)}})},
         logged_case{.label = "named_regular_file",
                     .args = {"-C", "/srv/notes"},
                     .script = script().path("/srv/notes").tty(false).text(),
                     .err = "Couldn't open /srv/notes\n",
                     .status = 1,
-                    .requests = {"open \"/srv/notes\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
-                                 "isatty 3 = 0", "close 3 = 0"}},
+                    .requests = {logged::open("/srv/notes", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                                 logged::isatty(3, 0), logged::close(3)}},
         logged_case{.label = "named_pseudo_terminal",
                     .args = {"-C", "/dev/pts/4"},
                     .script = script().path("/dev/pts/4").text(),
                     .err = "Couldn't open /dev/pts/4\n",
                     .status = 1,
-                    .requests = {"open \"/dev/pts/4\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
-                                 "isatty 3 = 1", "ioctl 3 KDGKBTYPE = -1 ENOTTY", "close 3 = 0"}},
+                    .requests = {logged::open("/dev/pts/4", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                                 logged::isatty(3, 1), logged::ioctl(3, "KDGKBTYPE", fails(ENOTTY)),
+                                 logged::close(3)}},
         logged_case{.label = "named_other_keyboard",
                     .args = {"-C", "/dev/tty2"},
                     .script = script().path("/dev/tty2").kbtype(3).vtstate(2).text(),
                     .err = "Couldn't open /dev/tty2\n",
                     .status = 1,
-                    .requests = {"open \"/dev/tty2\" O_RDWR|O_NONBLOCK|O_NOCTTY = 3",
-                                 "isatty 3 = 1", "ioctl 3 KDGKBTYPE = 0 type=3", "close 3 = 0"}},
+                    .requests = {logged::open("/dev/tty2", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                                 logged::isatty(3, 1), logged::ioctl(3, "KDGKBTYPE", 0).shows(3),
+                                 logged::close(3)}},
         logged_case{.label = "named_missing",
                     .args = {"-C", "/dev/tty9"},
                     .script = usual,
@@ -374,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
             .script = script().path("/dev/tty9").opens("none").open_errno(EACCES).kbtype(2).text(),
             .err = "Couldn't open /dev/tty9\n",
             .status = 1,
-            .requests = refused("/dev/tty9", "EACCES")},
+            .requests = refused("/dev/tty9", EACCES)},
         logged_case{.label = "named_empty",
                     .args = {"-C", ""},
                     .script = usual,
@@ -433,72 +442,72 @@ INSTANTIATE_TEST_SUITE_P(
         logged_case{.label = "foreground_widest",
                     .script = stdin_console().vtstate(65535).text(),
                     .out = "65535\n",
-                    .requests = {"ioctl 3 TIOCGSERIAL = -1 ENOTTY",
-                                 "ioctl 3 VT_GETSTATE = 0 active=65535"}},
+                    .requests = {logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
+                                 logged::ioctl(3, "VT_GETSTATE", 0).shows(65535)}},
         logged_case{.label = "serial",
                     .script = stdin_console().serial(0).vtstate(7).text(),
                     .out = "serial\n",
-                    .requests = {"ioctl 3 TIOCGSERIAL = 0"}},
-        logged_case{
-            .label = "state_refused",
-            .script = stdin_console().text(),
-            .err = getstate_line + "Inappropriate ioctl for device\n",
-            .status = 1,
-            .requests = {"ioctl 3 TIOCGSERIAL = -1 ENOTTY", "ioctl 3 VT_GETSTATE = -1 ENOTTY"}},
-        logged_case{
-            .label = "state_failed",
-            .script = stdin_console().vtstate(fails(EIO)).text(),
-            .err = getstate_line + "Input/output error\n",
-            .status = 1,
-            .requests = {"ioctl 3 TIOCGSERIAL = -1 ENOTTY", "ioctl 3 VT_GETSTATE = -1 EIO"}},
+                    .requests = {logged::ioctl(3, "TIOCGSERIAL", 0)}},
+        logged_case{.label = "state_refused",
+                    .script = stdin_console().text(),
+                    .err = getstate_line + "Inappropriate ioctl for device\n",
+                    .status = 1,
+                    .requests = {logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
+                                 logged::ioctl(3, "VT_GETSTATE", fails(ENOTTY))}},
+        logged_case{.label = "state_failed",
+                    .script = stdin_console().vtstate(fails(EIO)).text(),
+                    .err = getstate_line + "Input/output error\n",
+                    .status = 1,
+                    .requests = {logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
+                                 logged::ioctl(3, "VT_GETSTATE", fails(EIO))}},
         logged_case{.label = "next",
                     .args = {"-n"},
                     .script = usual,
                     .out = "3\n",
-                    .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=3"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", 0).shows(3)}},
         logged_case{.label = "next_on_serial_line",
                     .args = {"-n"},
                     .script = stdin_console().serial(0).openqry(2).text(),
                     .out = "2\n",
-                    .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=2"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", 0).shows(2)}},
         logged_case{.label = "next_on_named_console",
                     .args = {"-C", "/dev/tty3", "-n"},
                     .script = usual + script().path("/dev/tty3").kbtype(2).openqry(4).text(),
                     .out = "4\n",
-                    .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=4"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", 0).shows(4)}},
         logged_case{.label = "next_zero",
                     .args = {"-n"},
                     .script = stdin_console().openqry(0).text(),
                     .out = "0\n",
-                    .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=0"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", 0).shows(0)}},
         logged_case{.label = "next_minus_two",
                     .args = {"-n"},
                     .script = stdin_console().openqry(-2).text(),
                     .out = "-2\n",
-                    .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-2"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", 0).shows(-2)}},
         logged_case{.label = "next_far_negative",
                     .args = {"-n"},
                     .script = stdin_console().openqry(-4096).text(),
                     .out = "-4096\n",
-                    .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-4096"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", 0).shows(-4096)}},
         logged_case{.label = "next_none_free",
                     .args = {"-n"},
                     .script = stdin_console().openqry(-1).text(),
                     .err = vtno_line + "\n",
                     .status = 2,
-                    .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-1"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", 0).shows(-1)}},
         logged_case{.label = "next_refused",
                     .args = {"-n"},
                     .script = stdin_console().text(),
                     .err = vtno_line + ": Inappropriate ioctl for device\n",
                     .status = 2,
-                    .requests = {"ioctl 3 VT_OPENQRY = -1 ENOTTY"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", fails(ENOTTY))}},
         logged_case{.label = "next_busy",
                     .args = {"-n"},
                     .script = stdin_console().openqry(fails(EBUSY)).text(),
                     .err = vtno_line + ": Device or resource busy\n",
                     .status = 2,
-                    .requests = {"ioctl 3 VT_OPENQRY = -1 EBUSY"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", fails(EBUSY))}},
         // An earlier call that failed must not lend its reason to a query
         // that itself succeeded.
         logged_case{.label = "next_none_free_after_failed_open",
@@ -506,20 +515,20 @@ INSTANTIATE_TEST_SUITE_P(
                     .script = after_failed_open(-1),
                     .err = vtno_line + "\n",
                     .status = 2,
-                    .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-1"}},
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", 0).shows(-1)}},
         logged_case{
             .label = "next_none_free_after_rejected_candidate",
             .args = {"-n"},
             .script = script().path("/dev/tty").path("/dev/tty0").kbtype(2).openqry(-1).text(),
             .err = vtno_line + "\n",
             .status = 2,
-            .requests = {"ioctl 3 VT_OPENQRY = 0 vtno=-1"}},
+            .requests = {logged::ioctl(3, "VT_OPENQRY", 0).shows(-1)}},
         logged_case{.label = "next_failed_after_failed_open",
                     .args = {"-n"},
                     .script = after_failed_open(fails(EIO)),
                     .err = vtno_line + ": Input/output error\n",
                     .status = 2,
-                    .requests = {"ioctl 3 VT_OPENQRY = -1 EIO"}}),
+                    .requests = {logged::ioctl(3, "VT_OPENQRY", fails(EIO))}}),
     case_name);
 
 // The name under which the program was started.
