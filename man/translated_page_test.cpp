@@ -10,8 +10,11 @@
 #include "catalogue.h"
 #include "catalogue_checks.h"
 #include "harness.h"
+#include "script.h"
 
 #include <gtest/gtest.h>
+
+#include <errno.h>
 
 #include <sys/stat.h>
 
@@ -96,20 +99,32 @@ struct run_case {
     bool full_output = false; // standard output is a full disk
 };
 
-const std::string console = "path /dev/tty0 kbtype=2 ";
+script::target &console(script &&s = script())
+{
+    return s.path("/dev/tty0").kbtype(2);
+}
 
 const std::vector<run_case> runs = {
-    {.tool = "vtfront", .args = {"-C", "/dev/tty9"}, .script = "path /dev/tty9 open=none\n"},
+    {.tool = "vtfront",
+     .args = {"-C", "/dev/tty9"},
+     .script = script().path("/dev/tty9").opens("none").text()},
     {.tool = "vtfront", .script = ""},
-    {.tool = "vtfront", .args = {"-n"}, .script = console + "openqry=EIO\n"},
-    {.tool = "vtfront", .script = console + "vtstate=EIO\n"},
-    {.tool = "vtfront", .script = console + "vtstate=2\n", .full_output = true},
+    {.tool = "vtfront", .args = {"-n"}, .script = console().openqry(fails(EIO)).text()},
+    {.tool = "vtfront", .script = console().vtstate(fails(EIO)).text()},
+    {.tool = "vtfront", .script = console().vtstate(2).text(), .full_output = true},
     {.tool = "vtfront", .args = {"-x"}},
     {.tool = "vtfront", .args = {"-C"}},
     {.tool = "vtfront", .args = {"--word"}},
     {.tool = "scanlist", .script = ""},
-    {.tool = "scanlist", .script = console + "sc0=EINVAL keycode=identity sc89=ENODEV\n"},
-    {.tool = "scanlist", .script = console + "keycode=identity\n", .full_output = true},
+    {.tool = "scanlist",
+     .script = console()
+                   .scancodes(0, 0, fails(EINVAL))
+                   .keycode(answer::identity())
+                   .scancodes(89, 89, fails(ENODEV))
+                   .text()},
+    {.tool = "scanlist",
+     .script = console().keycode(answer::identity()).text(),
+     .full_output = true},
     {.tool = "scanlist", .args = {"-x"}},
     {.tool = "scanlist", .args = {"--word"}},
     {.tool = "scanlist", .args = {"--help=x"}},
@@ -118,22 +133,30 @@ const std::vector<run_case> runs = {
     {.tool = "slicedrop", .args = {"--word"}},
     {.tool = "slicedrop",
      .args = {"/dev/sdb", "1"},
-     .script = "path /dev/sdb open=none open_errno=EACCES\n"},
-    {.tool = "slicedrop", .args = {"/dev/sdb", "x2"}, .script = "path /dev/sdb open=r\n"},
-    {.tool = "slicedrop", .args = {"/dev/sdb", "99999999999"}, .script = "path /dev/sdb open=r\n"},
-    {.tool = "slicedrop", .args = {"/dev/sdb", "2"}, .script = "path /dev/sdb blkpg=ENXIO\n"},
+     .script = script().path("/dev/sdb").opens("none").open_errno(EACCES).text()},
+    {.tool = "slicedrop",
+     .args = {"/dev/sdb", "x2"},
+     .script = script().path("/dev/sdb").opens("r").text()},
+    {.tool = "slicedrop",
+     .args = {"/dev/sdb", "99999999999"},
+     .script = script().path("/dev/sdb").opens("r").text()},
+    {.tool = "slicedrop",
+     .args = {"/dev/sdb", "2"},
+     .script = script().path("/dev/sdb").blkpg(fails(ENXIO)).text()},
     {.tool = "slicedrop", .args = {"--help"}, .full_output = true},
     {.tool = "basehop"},
     {.tool = "basehop", .args = {"-x"}},
     {.tool = "basehop", .args = {"--word"}},
-    {.tool = "basehop", .args = {".", "old"}, .script = "pivot_root EBUSY\n"},
-    {.tool = "basehop", .args = {".", "old"}, .script = "pivot_root EINVAL\n"},
+    {.tool = "basehop", .args = {".", "old"}, .script = script().pivot_root(fails(EBUSY)).text()},
+    {.tool = "basehop", .args = {".", "old"}, .script = script().pivot_root(fails(EINVAL)).text()},
     {.tool = "basehop", .args = {"--help"}, .full_output = true},
     {.tool = "twinmove"},
     {.tool = "twinmove", .args = {"a", "b", "c"}},
     {.tool = "twinmove", .args = {"-x"}},
     {.tool = "twinmove", .args = {"--word"}},
-    {.tool = "twinmove", .args = {"a", "/tmp/a"}, .script = "renameat2 EXDEV\n"},
+    {.tool = "twinmove",
+     .args = {"a", "/tmp/a"},
+     .script = script().renameat2(fails(EXDEV)).text()},
     {.tool = "twinmove", .args = {"--help"}, .full_output = true},
 };
 

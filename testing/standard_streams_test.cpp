@@ -3,8 +3,11 @@
 // standard descriptors closed, under the kernel stand-in.
 
 #include "harness.h"
+#include "script.h"
 
 #include <gtest/gtest.h>
+
+#include <errno.h>
 
 #include <sys/resource.h>
 
@@ -29,54 +32,60 @@ struct run_case {
 };
 
 // The console: standard input is not one, /dev/tty0 is.
-const std::string console = "path /dev/tty0 kbtype=2 serial=ENOTTY vtstate=5 openqry=9 ";
+script::target &console(script &&s = script())
+{
+    return s.path("/dev/tty0").kbtype(2).serial(fails(ENOTTY)).vtstate(5).openqry(9);
+}
 
 const std::vector<run_case> run_cases = {
-    {.label = "vtfront_active", .tool = "vtfront", .script = console},
-    {.label = "vtfront_next_free", .tool = "vtfront", .args = {"-n"}, .script = console},
+    {.label = "vtfront_active", .tool = "vtfront", .script = console().text()},
+    {.label = "vtfront_next_free", .tool = "vtfront", .args = {"-n"}, .script = console().text()},
     {.label = "vtfront_named_console",
      .tool = "vtfront",
      .args = {"-C", "/dev/tty0"},
-     .script = console},
+     .script = console().text()},
     {.label = "vtfront_no_console", .tool = "vtfront"},
-    {.label = "vtfront_version", .tool = "vtfront", .args = {"-V"}, .script = console},
-    {.label = "vtfront_rejected_option", .tool = "vtfront", .args = {"-x"}, .script = console},
+    {.label = "vtfront_version", .tool = "vtfront", .args = {"-V"}, .script = console().text()},
+    {.label = "vtfront_rejected_option",
+     .tool = "vtfront",
+     .args = {"-x"},
+     .script = console().text()},
     {.label = "scanlist_table",
      .tool = "scanlist",
-     .script = console + "keycode=identity sc200-255=EINVAL"},
+     .script = console().keycode(answer::identity()).scancodes(200, 255, fails(EINVAL)).text()},
     {.label = "scanlist_refused_scancode",
      .tool = "scanlist",
-     .script = console + "keycode=identity sc100=EIO"},
+     .script = console().keycode(answer::identity()).scancodes(100, 100, fails(EIO)).text()},
     {.label = "scanlist_no_console", .tool = "scanlist"},
     {.label = "slicedrop_removes",
      .tool = "slicedrop",
      .args = {"/nonexistent/sdz", "1"},
-     .script = "path /nonexistent/sdz blkpg=0\n"},
+     .script = script().path("/nonexistent/sdz").blkpg(0).text()},
     {.label = "slicedrop_refused",
      .tool = "slicedrop",
      .args = {"/nonexistent/sdz", "7"},
-     .script = "path /nonexistent/sdz blkpg=ENXIO\n"},
+     .script = script().path("/nonexistent/sdz").blkpg(fails(ENXIO)).text()},
     {.label = "slicedrop_bad_number",
      .tool = "slicedrop",
      .args = {"/nonexistent/sdz", "x"},
-     .script = "path /nonexistent/sdz blkpg=0\n"},
+     .script = script().path("/nonexistent/sdz").blkpg(0).text()},
     {.label = "slicedrop_help", .tool = "slicedrop", .args = {"-h"}},
     {.label = "basehop_pivots",
      .tool = "basehop",
      .args = {"/new", "/new/old"},
-     .script = "pivot_root 0\n"},
+     .script = script().pivot_root(0).text()},
     {.label = "basehop_refused",
      .tool = "basehop",
      .args = {"/new", "/old"},
-     .script = "pivot_root EINVAL\n"},
+     .script = script().pivot_root(fails(EINVAL)).text()},
     {.label = "twinmove_exchanges",
      .tool = "twinmove",
      .args = {"a", "b"},
-     .script = "renameat2 0\n"},
+     .script = script().renameat2(0).text()},
     {.label = "twinmove_refused",
      .tool = "twinmove",
      .args = {"a", "b"},
-     .script = "renameat2 EXDEV\n"},
+     .script = script().renameat2(fails(EXDEV)).text()},
     {.label = "twinmove_version", .tool = "twinmove", .args = {"--version"}},
 };
 
@@ -142,16 +151,16 @@ struct search_case {
 const std::vector<search_case> search_cases = {
     {.label = "error_stream_is_the_console",
      .closed_set = 3,
-     .script = "fd 2 kbtype=2 vtstate=4\n",
+     .script = script().fd(2).kbtype(2).vtstate(4).text(),
      .query = "ioctl 2 VT_GETSTATE = 0 active=4"},
     {.label = "output_is_the_console",
      .closed_set = 5,
-     .script = "fd 1 kbtype=2 vtstate=6\n",
+     .script = script().fd(1).kbtype(2).vtstate(6).text(),
      .out = "6\n",
      .query = "ioctl 1 VT_GETSTATE = 0 active=6"},
     {.label = "input_is_the_console",
      .closed_set = 6,
-     .script = "path /proc/self/fd/0 kbtype=2 vtstate=8\n",
+     .script = script().path("/proc/self/fd/0").kbtype(2).vtstate(8).text(),
      .query = "ioctl 3 VT_GETSTATE = 0 active=8"},
 };
 
@@ -183,20 +192,20 @@ const std::vector<unfillable_case> unfillable_cases = {
     {.label = "twinmove",
      .tool = "twinmove",
      .args = {"a", "b"},
-     .script = "renameat2 0\n",
+     .script = script().renameat2(0).text(),
      .err = "twinmove: /dev/null: No such file or directory\n"},
     {.label = "slicedrop",
      .tool = "slicedrop",
      .args = {"/nonexistent/sdz", "1"},
-     .script = "path /nonexistent/sdz blkpg=0\n",
+     .script = script().path("/nonexistent/sdz").blkpg(0).text(),
      .err = "slicedrop: /dev/null: No such file or directory\n"},
     {.label = "vtfront",
      .tool = "vtfront",
-     .script = "path /dev/tty0 kbtype=2 vtstate=5\n",
+     .script = script().path("/dev/tty0").kbtype(2).vtstate(5).text(),
      .err = "vtfront: /dev/null: No such file or directory\n"},
     {.label = "scanlist",
      .tool = "scanlist",
-     .script = "path /dev/tty0 kbtype=2 keycode=identity\n",
+     .script = script().path("/dev/tty0").kbtype(2).keycode(answer::identity()).text(),
      .err = "scanlist: /dev/null: No such file or directory\n"},
 };
 

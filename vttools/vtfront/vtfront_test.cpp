@@ -60,6 +60,19 @@ records accepted(const std::string &path, int fd = 3, int type = 2)
             logged::ioctl(fd, "KDGKBTYPE", 0).shows(type)};
 }
 
+// A terminal passed over after its keyboard-type test, and closed again.
+records passed_over(const std::string &path, const record &keyboard_test)
+{
+    return {logged::open(path, "O_RDWR|O_NONBLOCK|O_NOCTTY", 3), logged::isatty(3, 1),
+            keyboard_test, logged::close(3)};
+}
+
+// A keyboard type that is not a console's.
+record keyboard_type(int type)
+{
+    return logged::ioctl(3, "KDGKBTYPE", 0).shows(type);
+}
+
 // The log less its last record, where the exit-time check closes its
 // duplicate of standard output.
 records before_exit_check(const std::vector<std::string> &log)
@@ -231,47 +244,33 @@ INSTANTIATE_TEST_SUITE_P(
             .status = 1,
             .requests = join({all_candidates_refused(),
                               {logged::isatty(0, 0), logged::isatty(1, 0), logged::isatty(2, 0)}})},
-        logged_case{.label = "rejected_candidates_closed",
-                    .script = script()
-                                  .path("/proc/self/fd/0")
-                                  .tty(false)
-                                  .kbtype(2)
-                                  .path("/dev/tty")
-                                  .path("/dev/tty0")
-                                  .kbtype(3)
-                                  .path("/dev/vc/0")
-                                  .kbtype(0)
-                                  .path("/dev/systty")
-                                  .kbtype(4)
-                                  .path("/dev/console")
-                                  .kbtype(1)
-                                  .vtstate(2)
-                                  .text(),
-                    .out = "2\n",
-                    .requests = {logged::open("/proc/self/fd/0", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
-                                 logged::isatty(3, 0),
-                                 logged::close(3),
-                                 logged::open("/dev/tty", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
-                                 logged::isatty(3, 1),
-                                 logged::ioctl(3, "KDGKBTYPE", fails(ENOTTY)),
-                                 logged::close(3),
-                                 logged::open("/dev/tty0", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
-                                 logged::isatty(3, 1),
-                                 logged::ioctl(3, "KDGKBTYPE", 0).shows(3),
-                                 logged::close(3),
-                                 logged::open("/dev/vc/0", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
-                                 logged::isatty(3, 1),
-                                 logged::ioctl(3, "KDGKBTYPE", 0).shows(0),
-                                 logged::close(3),
-                                 logged::open("/dev/systty", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
-                                 logged::isatty(3, 1),
-                                 logged::ioctl(3, "KDGKBTYPE", 0).shows(4),
-                                 logged::close(3),
-                                 logged::open("/dev/console", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
-                                 logged::isatty(3, 1),
-                                 logged::ioctl(3, "KDGKBTYPE", 0).shows(1),
-                                 logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
-                                 logged::ioctl(3, "VT_GETSTATE", 0).shows(2)}},
+        logged_case{
+            .label = "rejected_candidates_closed",
+            .script = script()
+                          .path("/proc/self/fd/0")
+                          .tty(false)
+                          .kbtype(2)
+                          .path("/dev/tty")
+                          .path("/dev/tty0")
+                          .kbtype(3)
+                          .path("/dev/vc/0")
+                          .kbtype(0)
+                          .path("/dev/systty")
+                          .kbtype(4)
+                          .path("/dev/console")
+                          .kbtype(1)
+                          .vtstate(2)
+                          .text(),
+            .out = "2\n",
+            .requests = join({{logged::open("/proc/self/fd/0", "O_RDWR|O_NONBLOCK|O_NOCTTY", 3),
+                               logged::isatty(3, 0), logged::close(3)},
+                              passed_over("/dev/tty", logged::ioctl(3, "KDGKBTYPE", fails(ENOTTY))),
+                              passed_over("/dev/tty0", keyboard_type(3)),
+                              passed_over("/dev/vc/0", keyboard_type(0)),
+                              passed_over("/dev/systty", keyboard_type(4)),
+                              accepted("/dev/console", 3, 1),
+                              {logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
+                               logged::ioctl(3, "VT_GETSTATE", 0).shows(2)}})},
         logged_case{.label = "write_only_console",
                     .script = script()
                                   .path("/dev/tty0")
