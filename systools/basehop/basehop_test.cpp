@@ -93,9 +93,9 @@ TEST_P(BasehopPivot, RawCountThenOneCall)
 
 INSTANTIATE_TEST_SUITE_P(basehop, BasehopPivot, testing::ValuesIn(pivot_cases), case_name);
 
-// The exit-time check, step by step: the stand-in makes the copy of one
-// standard descriptor, or the close of that copy, fail with an error number
-// no real device gives here, or lets a write fail before the check.
+// The exit-time check after basehop's own request (the family's frame
+// suite has the check step by step): the close of a standard descriptor's
+// copy fails after the pivot was made or refused.
 struct check_case {
     const char *label = "";
     std::vector<std::string> args{};
@@ -106,57 +106,7 @@ struct check_case {
     stream::kind out_to = stream::capture;
 };
 
-const std::string version = "basehop from sefrax 2.40.4\n";
-
 const std::vector<check_case> check_cases = {
-    {.label = "output_copy_closed",
-     .args = {"-V"},
-     .script = script().dup(1, EBADF).text(),
-     .out = version,
-     .copies = {"dup 1 = -1 EBADF"}},
-    {.label = "output_copy_broken_pipe",
-     .args = {"-V"},
-     .script = script().dup(1, EPIPE).text(),
-     .out = version,
-     .copies = {"dup 1 = -1 EPIPE"}},
-    // A copy that cannot be made says nothing of the stream.
-    {.label = "output_copy_without_descriptor",
-     .args = {"-V"},
-     .script = script().dup(1, EMFILE).text(),
-     .out = version,
-     .copies = {"dup 1 = -1 EMFILE"}},
-    {.label = "output_copy_refused",
-     .args = {"-V"},
-     .script = script().dup(1, EPERM).text(),
-     .out = version,
-     .copies = {"dup 1 = -1 EPERM"}},
-    {.label = "output_copy_close_fails",
-     .args = {"-V"},
-     .script = script().close_copy(1, EIO).text(),
-     .out = version,
-     .err = "basehop: write error: Input/output error\n",
-     .status = 1,
-     .copies = {"dup 1 = 3"}},
-    // Once standard output has failed, standard error is not tested.
-    {.label = "output_failure_ends_the_check",
-     .args = {"-V"},
-     .script = script().close_copy(1, EIO).dup(2, EBADF).text(),
-     .out = version,
-     .err = "basehop: write error: Input/output error\n",
-     .status = 1,
-     .copies = {"dup 1 = 3"}},
-    {.label = "error_copy_closed",
-     .args = {"-V"},
-     .script = script().dup(2, EBADF).text(),
-     .out = version,
-     .copies = {"dup 2 = -1 EBADF"}},
-    // Standard error has no exemption for a reader that went away.
-    {.label = "error_copy_close_broken_pipe",
-     .args = {"-V"},
-     .script = script().close_copy(2, EPIPE).text(),
-     .out = version,
-     .status = 1,
-     .copies = {"dup 2 = 3"}},
     {.label = "error_copy_close_fails_after_pivot",
      .args = {"new", "old"},
      .script = script().close_copy(2, EIO).text(),
@@ -169,20 +119,6 @@ const std::vector<check_case> check_cases = {
             "basehop: write error: Input/output error\n",
      .status = 1,
      .copies = {"dup 1 = 3"}},
-    // An earlier write failed and the stream recorded it: the short form,
-    // whatever the failure was.
-    {.label = "output_failed_earlier",
-     .args = {"-V"},
-     .script = script().linebuffered().text(),
-     .err = "basehop: write error\n",
-     .status = 1,
-     .out_to = stream::full},
-    {.label = "output_failed_earlier_by_broken_pipe",
-     .args = {"-V"},
-     .script = script().linebuffered().text(),
-     .err = "basehop: write error\n",
-     .status = 1,
-     .out_to = stream::broken_pipe},
 };
 
 class BasehopExitCheck : public testing::TestWithParam<check_case> {};

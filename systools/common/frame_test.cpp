@@ -8,8 +8,11 @@
 
 #include "harness.h"
 #include "profiles.h"
+#include "script.h"
 
 #include <gtest/gtest.h>
+
+#include <errno.h>
 
 #include <string>
 #include <tuple>
@@ -305,5 +308,93 @@ TEST_P(ToolExitCheck, KeepsTheToolsStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolExitCheck, testing::ValuesIn(tool_exit_cases), case_name);
+
+// The exit-time check step by step, after a version line: the stand-in
+// makes the copy of one standard descriptor, or the close of that copy,
+// fail with an error number no real device gives here, or lets a write fail
+// before the check. "%" stands for the tool's name.
+struct check_case {
+    const char *label = "";
+    std::string script{};
+    std::string out{}, err{};
+    int status = 0;
+    std::vector<std::string> copies{}; // the scripted copies, in order
+    stream::kind out_to = stream::capture;
+};
+
+const std::vector<check_case> check_cases = {
+    {.label = "output_copy_closed",
+     .script = script().dup(1, EBADF).text(),
+     .out = "% from sefrax 2.40.4\n",
+     .copies = {"dup 1 = -1 EBADF"}},
+    {.label = "output_copy_broken_pipe",
+     .script = script().dup(1, EPIPE).text(),
+     .out = "% from sefrax 2.40.4\n",
+     .copies = {"dup 1 = -1 EPIPE"}},
+    // A copy that cannot be made says nothing of the stream.
+    {.label = "output_copy_without_descriptor",
+     .script = script().dup(1, EMFILE).text(),
+     .out = "% from sefrax 2.40.4\n",
+     .copies = {"dup 1 = -1 EMFILE"}},
+    {.label = "output_copy_refused",
+     .script = script().dup(1, EPERM).text(),
+     .out = "% from sefrax 2.40.4\n",
+     .copies = {"dup 1 = -1 EPERM"}},
+    {.label = "output_copy_close_fails",
+     .script = script().close_copy(1, EIO).text(),
+     .out = "% from sefrax 2.40.4\n",
+     .err = "%: write error: Input/output error\n",
+     .status = 1,
+     .copies = {"dup 1 = 3"}},
+    // Once standard output has failed, standard error is not tested.
+    {.label = "output_failure_ends_the_check",
+     .script = script().close_copy(1, EIO).dup(2, EBADF).text(),
+     .out = "% from sefrax 2.40.4\n",
+     .err = "%: write error: Input/output error\n",
+     .status = 1,
+     .copies = {"dup 1 = 3"}},
+    {.label = "error_copy_closed",
+     .script = script().dup(2, EBADF).text(),
+     .out = "% from sefrax 2.40.4\n",
+     .copies = {"dup 2 = -1 EBADF"}},
+    // Standard error has no exemption for a reader that went away.
+    {.label = "error_copy_close_broken_pipe",
+     .script = script().close_copy(2, EPIPE).text(),
+     .out = "% from sefrax 2.40.4\n",
+     .status = 1,
+     .copies = {"dup 2 = 3"}},
+    // An earlier write failed and the stream recorded it: the short form,
+    // whatever the failure was.
+    {.label = "output_failed_earlier",
+     .script = script().linebuffered().text(),
+     .err = "%: write error\n",
+     .status = 1,
+     .out_to = stream::full},
+    {.label = "output_failed_earlier_by_broken_pipe",
+     .script = script().linebuffered().text(),
+     .err = "%: write error\n",
+     .status = 1,
+     .out_to = stream::broken_pipe},
+};
+
+class CheckStepByStep : public testing::TestWithParam<std::tuple<profile, check_case>> {};
+
+TEST_P(CheckStepByStep, DecidesByErrorNumber)
+{
+    const auto &[tool, c] = GetParam();
+    options o = with_script(c.script);
+    o.out = stream::of(c.out_to);
+    o.ignore_sigpipe = true;
+    result r = run_tool(tool.label, {"-V"}, o);
+    EXPECT_EQ(r.out, named(c.out, tool.label));
+    EXPECT_EQ(r.err, named(c.err, tool.label));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(lines_with(r.log, "dup"), c.copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, CheckStepByStep,
+                         testing::Combine(testing::ValuesIn(administration_tools),
+                                          testing::ValuesIn(check_cases)),
+                         tool_case_name);
 
 } // namespace
