@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "catalogue_checks.h"
 
+#include <fcntl.h>
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wchar.h>
 
 #include <algorithm>
@@ -157,15 +160,33 @@ std::string system_error_text(const std::string &language, int number)
     std::string lang = test_locale(language);
     if (lang.empty())
         return "";
-    // The test locales are found where LOCPATH says; the C library's
-    // catalogues where it installed them.
-    setenv("LOCPATH", TEST_LOCALE_DIR, 1);
-    unsetenv("LANGUAGE");
-    locale_t in_language = newlocale(LC_ALL_MASK, lang.c_str(), nullptr);
-    if (in_language == nullptr)
+    // In a child of its own: the C library keeps a catalogue it loaded for
+    // the rest of the process, which the leak checker of a sanitized test
+    // would count against it. The test locales are found where LOCPATH
+    // says; the C library's catalogues where it installed them.
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
         return "";
-    std::string text = strerror_l(number, in_language);
-    freelocale(in_language);
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("LOCPATH", TEST_LOCALE_DIR, 1);
+        unsetenv("LANGUAGE");
+        locale_t in_language = newlocale(LC_ALL_MASK, lang.c_str(), nullptr);
+        if (in_language != nullptr) {
+            const char *text = strerror_l(number, in_language);
+            ssize_t ignored = write(ends[1], text, strlen(text));
+            (void)ignored;
+        }
+        _exit(0);
+    }
+    ::close(ends[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(ends[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
     return text;
 }
 
