@@ -11,6 +11,8 @@
 // it), FUZZ_RUNS the number of runs of each tool.
 
 #include "harness.h"
+#include "profiles.h"
+#include "protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -567,12 +569,11 @@ std::string describe(const plan &p, const result &r)
 // the one before it (a path with a line break in it).
 std::vector<std::string> requests_joined(const std::vector<std::string> &log)
 {
-    static const std::vector<std::string> words = {"open ", "close ",      "ioctl ",    "isatty ",
-                                                   "dup ",  "pivot_root ", "renameat2 "};
     std::vector<std::string> joined;
     for (const auto &line : log) {
-        bool starts = std::any_of(words.begin(), words.end(),
-                                  [&](const std::string &w) { return line.starts_with(w); });
+        bool starts =
+            std::any_of(std::begin(standin::logged_calls), std::end(standin::logged_calls),
+                        [&](const char *w) { return line.starts_with(std::string(w) + " "); });
         if (starts || joined.empty())
             joined.push_back(line);
         else
@@ -585,16 +586,8 @@ std::vector<std::string> requests_joined(const std::vector<std::string> &log)
 std::string request_fault(const model &m, const std::vector<std::string> &log)
 {
     std::set<std::string> allowed = {"close", "dup"};
-    if (m.name == "vtfront")
-        allowed.insert({"open", "isatty", "KDGKBTYPE", "TIOCGSERIAL", "VT_GETSTATE", "VT_OPENQRY"});
-    else if (m.name == "scanlist")
-        allowed.insert({"open", "isatty", "KDGKBTYPE", "KDGETKEYCODE"});
-    else if (m.name == "slicedrop")
-        allowed.insert({"open", "BLKPG"});
-    else if (m.name == "basehop")
-        allowed.insert("pivot_root");
-    else if (m.name == "twinmove")
-        allowed.insert("renameat2");
+    if (const profile *p = find_profile(m.name))
+        allowed.insert(p->asks.begin(), p->asks.end());
 
     std::map<std::string, int> counts;
     for (const auto &line : requests_joined(log)) {

@@ -98,42 +98,32 @@ INSTANTIATE_TEST_SUITE_P(basehop, BasehopPivot, testing::ValuesIn(pivot_cases), 
 // copy fails after the pivot was made or refused.
 struct check_case {
     const char *label = "";
-    std::vector<std::string> args{};
     std::string script{};
-    std::string out{}, err{};
-    int status = 0;
-    std::vector<std::string> copies{}; // the scripted copies, in order
-    stream::kind out_to = stream::capture;
+    std::string err{};
+    std::string copy{}; // the scripted copy
 };
 
 const std::vector<check_case> check_cases = {
     {.label = "error_copy_close_fails_after_pivot",
-     .args = {"new", "old"},
      .script = script().close_copy(2, EIO).text(),
-     .status = 1,
-     .copies = {"dup 2 = 3"}},
+     .copy = "dup 2 = 3"},
     {.label = "output_copy_close_fails_after_refused_pivot",
-     .args = {"new", "old"},
      .script = script().pivot_root(fails(EINVAL)).close_copy(1, EIO).text(),
      .err = "basehop: failed to change root from `new' to `old': Invalid argument\n"
             "basehop: write error: Input/output error\n",
-     .status = 1,
-     .copies = {"dup 1 = 3"}},
+     .copy = "dup 1 = 3"},
 };
 
 class BasehopExitCheck : public testing::TestWithParam<check_case> {};
 
-TEST_P(BasehopExitCheck, DecidesByErrorNumber)
+TEST_P(BasehopExitCheck, FailsAfterThePivot)
 {
     const check_case &c = GetParam();
-    options o = with_script(c.script);
-    o.out = stream::of(c.out_to);
-    o.ignore_sigpipe = true;
-    result r = run_tool("basehop", c.args, o);
-    EXPECT_EQ(r.out, c.out);
+    result r = run_tool("basehop", {"new", "old"}, with_script(c.script));
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(lines_with(r.log, "dup"), c.copies);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_with(r.log, "dup"), std::vector<std::string>{c.copy});
 }
 
 INSTANTIATE_TEST_SUITE_P(basehop, BasehopExitCheck, testing::ValuesIn(check_cases), case_name);

@@ -30,6 +30,10 @@ struct profile {
     // The kernel's answers to every request of a plain run; the frame's
     // cases must end before any of them is asked.
     std::string plain_script{};
+    // What a run may ask of the kernel: the calls (as the stand-in logs
+    // them) and the requests of ioctl, besides the exit-time check's close
+    // and dup.
+    std::vector<std::string> asks{};
 };
 
 inline const std::vector<profile> profiles = {
@@ -38,29 +42,34 @@ inline const std::vector<profile> profiles = {
                 "  -n, --next-available   print number of next unallocated VT.\n"
                 "  -V, --version          print version number.\n"
                 "  -h, --help             print this usage message.\n",
-     .plain_script = script().path("/proc/self/fd/0").kbtype(2).vtstate(7).openqry(3).text()},
+     .plain_script = script().path("/proc/self/fd/0").kbtype(2).vtstate(7).openqry(3).text(),
+     .asks = {"open", "isatty", "KDGKBTYPE", "TIOCGSERIAL", "VT_GETSTATE", "VT_OPENQRY"}},
     {.label = "scanlist",
      .options = "  -h, --help      print this usage message.\n"
                 "  -V, --version   print version number.\n",
-     .plain_script = keyboard::identity().script()},
+     .plain_script = keyboard::identity().script(),
+     .asks = {"open", "isatty", "KDGKBTYPE", "KDGETKEYCODE"}},
     {.label = "slicedrop",
      .options = " -h, --help     display this help\n"
                 " -V, --version  display version\n",
      .operands = "<disk device> <partition number>",
      .summary = "Tell the kernel to forget about a specified partition.",
-     .page = "slicedrop(8)"},
+     .page = "slicedrop(8)",
+     .asks = {"open", "fstat", "BLKPG"}},
     {.label = "basehop",
      .options = " -h, --help     display this help\n"
                 " -V, --version  display version\n",
      .operands = "[options] new_root put_old",
      .summary = "Change the root filesystem.",
-     .page = "basehop(8)"},
+     .page = "basehop(8)",
+     .asks = {"pivot_root"}},
     {.label = "twinmove",
      .options = " -h, --help                   display this help\n"
                 " -V, --version                display version\n",
      .operands = "[options] oldpath newpath",
      .summary = "Atomically exchanges paths between two files.",
-     .page = "twinmove(1)"},
+     .page = "twinmove(1)",
+     .asks = {"renameat2"}},
 };
 
 // The administration tools' pointer to their help, after a usage error.

@@ -46,6 +46,11 @@ inline constexpr char passthrough[] = "passthrough";   // passthrough
 inline constexpr char noproc[] = "noproc";             // noproc
 } // namespace word
 
+// The calls the log records, each line's first word.
+inline constexpr const char *logged_calls[] = {
+    "open", "close", "isatty", "ioctl", "fstat", "dup", "pivot_root", "renameat2",
+};
+
 // How a request's number answer reaches the program.
 enum class store {
     nothing,         // the call succeeds and stores nothing
