@@ -3,6 +3,7 @@
 // the one root-pivot call it makes.
 
 #include "harness.h"
+#include "log.h"
 #include "script.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,14 @@ using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through
 
 const std::string bad_usage = "basehop: bad usage\nTry 'basehop --help' for more information.\n";
 
-std::string pivot(const std::string &new_root, const std::string &put_old,
-                  const std::string &answer = "0")
-{
-    return "pivot_root \"" + new_root + "\" \"" + put_old + "\" = " + answer;
-}
-
 struct pivot_case {
     const char *label = "";
     std::vector<std::string> args{};
     std::string script{}; // the kernel's answer to the pivot
     std::string err{};
     int status = 0;
-    std::vector<std::string> calls{}; // pivot calls, in order
-    bool posix_order = false;         // the scanner stops at the first operand
+    records calls{};          // pivot calls, in order
+    bool posix_order = false; // the scanner stops at the first operand
 };
 
 const std::vector<pivot_case> pivot_cases = {
@@ -38,35 +33,39 @@ const std::vector<pivot_case> pivot_cases = {
     {.label = "one_operand", .args = {"new"}, .err = bad_usage, .status = 1},
     {.label = "three_operands", .args = {"new", "old", "more"}, .err = bad_usage, .status = 1},
     {.label = "marker_counts", .args = {"--", "new", "old"}, .err = bad_usage, .status = 1},
-    {.label = "two_operands", .args = {"new", "old"}, .calls = {pivot("new", "old")}},
+    {.label = "two_operands",
+     .args = {"new", "old"},
+     .calls = {logged::pivot_root("new", "old", 0)}},
     {.label = "absolute_paths",
      .args = {"/nonexistent/new", "/nonexistent/new/old"},
-     .calls = {pivot("/nonexistent/new", "/nonexistent/new/old")}},
+     .calls = {logged::pivot_root("/nonexistent/new", "/nonexistent/new/old", 0)}},
     {.label = "paths_as_typed",
      .args = {"./n/../x/", "x//old/"},
-     .calls = {pivot("./n/../x/", "x//old/")}},
-    {.label = "marker_is_new_root", .args = {"--", "old"}, .calls = {pivot("--", "old")}},
+     .calls = {logged::pivot_root("./n/../x/", "x//old/", 0)}},
+    {.label = "marker_is_new_root",
+     .args = {"--", "old"},
+     .calls = {logged::pivot_root("--", "old", 0)}},
     {.label = "refused",
      .args = {"new", "old"},
      .script = script().pivot_root(fails(EBUSY)).text(),
      .err = "basehop: failed to change root from `new' to `old': Device or resource busy\n",
      .status = 1,
-     .calls = {pivot("new", "old", "-1 EBUSY")}},
+     .calls = {logged::pivot_root("new", "old", fails(EBUSY))}},
     {.label = "refused_marker_as_new_root",
      .args = {"--", "old"},
      .script = script().pivot_root(fails(EINVAL)).text(),
      .err = "basehop: failed to change root from `--' to `old': Invalid argument\n",
      .status = 1,
-     .calls = {pivot("--", "old", "-1 EINVAL")}},
+     .calls = {logged::pivot_root("--", "old", fails(EINVAL))}},
     {.label = "refused_paths_not_formats",
      .args = {"%s", "%n"},
      .script = script().pivot_root(fails(EPERM)).text(),
      .err = "basehop: failed to change root from `%s' to `%n': Operation not permitted\n",
      .status = 1,
-     .calls = {pivot("%s", "%n", "-1 EPERM")}},
+     .calls = {logged::pivot_root("%s", "%n", fails(EPERM))}},
     {.label = "posix_order_option_is_put_old",
      .args = {"new", "-h"},
-     .calls = {pivot("new", "-h")},
+     .calls = {logged::pivot_root("new", "-h", 0)},
      .posix_order = true},
     {.label = "posix_order_trailing_help_counted",
      .args = {"new", "old", "-h"},
@@ -87,7 +86,7 @@ TEST_P(BasehopPivot, RawCountThenOneCall)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(lines_with(r.log, "pivot_root"), c.calls);
+    EXPECT_EQ(calls_to(read_log(r.log), "pivot_root"), c.calls);
     EXPECT_EQ(lines_with(r.log, "open"), std::vector<std::string>{});
 }
 

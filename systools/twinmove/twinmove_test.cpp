@@ -3,6 +3,7 @@
 // one exchange request it makes.
 
 #include "harness.h"
+#include "log.h"
 #include "profiles.h"
 #include "script.h"
 
@@ -20,19 +21,14 @@ const std::string try_help = try_help_line("twinmove");
 const std::string too_few = "twinmove: too few arguments\n" + try_help;
 const std::string too_many = "twinmove: too many arguments\n" + try_help;
 
-std::string exchange(const std::string &a, const std::string &b, const std::string &answer = "0")
-{
-    return "renameat2 -100 \"" + a + "\" -100 \"" + b + "\" 2 = " + answer;
-}
-
 struct operand_case {
     const char *label = "";
     std::vector<std::string> args{};
     std::string script{}; // the kernel's answer to the exchange
     std::string err{};
     int status = 0;
-    std::vector<std::string> requests{}; // exchange requests, in order
-    bool posix_order = false;            // the scanner stops at the first operand
+    records requests{};       // exchange requests, in order
+    bool posix_order = false; // the scanner stops at the first operand
 };
 
 const std::vector<operand_case> operand_cases = {
@@ -45,49 +41,51 @@ const std::vector<operand_case> operand_cases = {
      .err = too_many,
      .status = 1},
     {.label = "four_operands", .args = {"a", "b", "c", "d"}, .err = too_many, .status = 1},
-    {.label = "two_operands", .args = {"a", "b"}, .requests = {exchange("a", "b")}},
+    {.label = "two_operands", .args = {"a", "b"}, .requests = {logged::renameat2("a", "b", 0)}},
     {.label = "marker_before_dashed_operands",
      .args = {"--", "-a", "-b"},
-     .requests = {exchange("-a", "-b")}},
+     .requests = {logged::renameat2("-a", "-b", 0)}},
     {.label = "marker_before_option_names",
      .args = {"--", "-h", "-V"},
-     .requests = {exchange("-h", "-V")}},
+     .requests = {logged::renameat2("-h", "-V", 0)}},
     {.label = "marker_between_operands",
      .args = {"a", "--", "-b"},
-     .requests = {exchange("a", "-b")}},
-    {.label = "lone_dash_is_an_operand", .args = {"-", "b"}, .requests = {exchange("-", "b")}},
+     .requests = {logged::renameat2("a", "-b", 0)}},
+    {.label = "lone_dash_is_an_operand",
+     .args = {"-", "b"},
+     .requests = {logged::renameat2("-", "b", 0)}},
     {.label = "paths_as_typed",
      .args = {"./x/../y/", "z//w"},
-     .requests = {exchange("./x/../y/", "z//w")}},
-    {.label = "same_path_twice", .args = {"a", "a"}, .requests = {exchange("a", "a")}},
+     .requests = {logged::renameat2("./x/../y/", "z//w", 0)}},
+    {.label = "same_path_twice", .args = {"a", "a"}, .requests = {logged::renameat2("a", "a", 0)}},
     {.label = "refused_missing",
      .args = {"a", "b"},
      .script = script().renameat2(fails(ENOENT)).text(),
      .err = "twinmove: failed to exchange \"a\" and \"b\": No such file or directory\n",
      .status = 1,
-     .requests = {exchange("a", "b", "-1 ENOENT")}},
+     .requests = {logged::renameat2("a", "b", fails(ENOENT))}},
     {.label = "refused_names_operands_in_order",
      .args = {"second", "first"},
      .script = script().renameat2(fails(EXDEV)).text(),
      .err = "twinmove: failed to exchange \"second\" and \"first\": Invalid cross-device link\n",
      .status = 1,
-     .requests = {exchange("second", "first", "-1 EXDEV")}},
+     .requests = {logged::renameat2("second", "first", fails(EXDEV))}},
     // The kernel's own answer, not the C library's wrapper's.
     {.label = "refused_without_the_call",
      .args = {"a", "b"},
      .script = script().renameat2(fails(ENOSYS)).text(),
      .err = "twinmove: failed to exchange \"a\" and \"b\": Function not implemented\n",
      .status = 1,
-     .requests = {exchange("a", "b", "-1 ENOSYS")}},
+     .requests = {logged::renameat2("a", "b", fails(ENOSYS))}},
     {.label = "refused_operands_not_formats",
      .args = {"%s%n", "100%"},
      .script = script().renameat2(fails(EBUSY)).text(),
      .err = "twinmove: failed to exchange \"%s%n\" and \"100%\": Device or resource busy\n",
      .status = 1,
-     .requests = {exchange("%s%n", "100%", "-1 EBUSY")}},
+     .requests = {logged::renameat2("%s%n", "100%", fails(EBUSY))}},
     {.label = "posix_order_option_is_operand",
      .args = {"a", "-b"},
-     .requests = {exchange("a", "-b")},
+     .requests = {logged::renameat2("a", "-b", 0)},
      .posix_order = true},
     {.label = "posix_order_trailing_help_counted",
      .args = {"a", "b", "-h"},
@@ -109,7 +107,7 @@ TEST_P(TwinmoveOperands, CountedFromFirstOperand)
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
     // The exchange is the only request, made once, never retried.
-    EXPECT_EQ(requests_made(r), c.requests);
+    EXPECT_EQ(read_log(requests_made(r)), c.requests);
 }
 
 INSTANTIATE_TEST_SUITE_P(twinmove, TwinmoveOperands, testing::ValuesIn(operand_cases), case_name);

@@ -24,6 +24,11 @@ void set_result(record &r, const answer &a)
     }
 }
 
+std::string quoted(const std::string &path)
+{
+    return "\"" + path + "\"";
+}
+
 // Words split by blanks, a quoted one taken whole.
 bool split_words(const std::string &text, std::vector<std::string> &words)
 {
@@ -126,7 +131,7 @@ namespace logged {
 
 record open(const std::string &path, const std::string &flags, const answer &result)
 {
-    record r{.call = "open", .operands = {"\"" + path + "\"", flags}};
+    record r{.call = "open", .operands = {quoted(path), flags}};
     set_result(r, result);
     return r;
 }
@@ -153,6 +158,21 @@ record ioctl(int fd, std::string_view request, const answer &result)
 record dup(int fd, const answer &result)
 {
     record r{.call = "dup", .operands = {std::to_string(fd)}};
+    set_result(r, result);
+    return r;
+}
+
+record pivot_root(const std::string &new_root, const std::string &put_old, const answer &result)
+{
+    record r{.call = "pivot_root", .operands = {quoted(new_root), quoted(put_old)}};
+    set_result(r, result);
+    return r;
+}
+
+record renameat2(const std::string &from, const std::string &to, const answer &result)
+{
+    // AT_FDCWD and RENAME_EXCHANGE, as the stand-in logs them.
+    record r{.call = "renameat2", .operands = {"-100", quoted(from), "-100", quoted(to), "2"}};
     set_result(r, result);
     return r;
 }

@@ -57,6 +57,9 @@ record close(int fd, const answer &result = 0);
 record isatty(int fd, int result);
 record ioctl(int fd, std::string_view request, const answer &result);
 record dup(int fd, const answer &result);
+record pivot_root(const std::string &new_root, const std::string &put_old, const answer &result);
+// An exchange of two paths relative to the working directory.
+record renameat2(const std::string &from, const std::string &to, const answer &result);
 } // namespace logged
 
 } // namespace harness
