@@ -68,13 +68,7 @@ struct trace {
 trace read_trace(const std::string &text)
 {
     trace t;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const auto &line : split_lines(text)) {
         size_t at = line.rfind(" = ");
         if (at == std::string::npos)
             continue;

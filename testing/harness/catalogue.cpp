@@ -47,8 +47,7 @@ bool show_catalogues(const std::string &tree)
 std::vector<std::string> words(const std::string &list)
 {
     std::vector<std::string> found;
-    std::istringstream lines(list);
-    for (std::string line; std::getline(lines, line);) {
+    for (const auto &line : split_lines(list)) {
         std::istringstream in(line.substr(0, line.find('#')));
         for (std::string word; in >> word;)
             found.push_back(word);
@@ -168,13 +167,7 @@ std::vector<po_message> read_po(const std::string &path)
         started = false;
     };
 
-    size_t begin = 0;
-    while (begin < source.size()) {
-        size_t end = source.find('\n', begin);
-        if (end == std::string::npos)
-            end = source.size();
-        std::string line = source.substr(begin, end - begin);
-        begin = end + 1;
+    for (const auto &line : split_lines(source)) {
 
         if (line.rfind("#,", 0) == 0) {
             // A flag line opens the next message.

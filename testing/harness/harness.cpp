@@ -210,20 +210,6 @@ std::string read_file(const std::string &path)
     return text;
 }
 
-std::vector<std::string> split_lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 void write_file(const std::string &path, const std::string &text)
 {
     if (!files::write_text(path, text))

@@ -4,6 +4,7 @@
 // what it wrote, how it ended and, under the kernel stand-in, its requests.
 #pragma once
 
+#include "files.h"
 #include "protocol.h"
 #include "tools.h"
 
@@ -108,8 +109,7 @@ struct temp_dir {
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
 
-// The lines of a text, without their line ends; a last line needs none.
-std::vector<std::string> split_lines(const std::string &text);
+using files::split_lines;
 
 // Lines of the log that begin with the given word ("open", "ioctl", ...),
 // and the others.

@@ -131,13 +131,7 @@ std::vector<std::string> module_files(const std::string &dir,
     if (!read_text(dir + "modules.dep", dep))
         fail("cannot read " + dir + "modules.dep");
     std::map<std::string, std::pair<std::string, std::vector<std::string>>> by_name;
-    size_t pos = 0;
-    while (pos < dep.size()) {
-        size_t end = dep.find('\n', pos);
-        if (end == std::string::npos)
-            end = dep.size();
-        std::string line = dep.substr(pos, end - pos);
-        pos = end + 1;
+    for (const auto &line : files::split_lines(dep)) {
         size_t colon = line.find(':');
         if (colon == std::string::npos)
             continue;

@@ -204,13 +204,7 @@ void load_modules()
 {
     std::string order = read_file("/modules/order");
     std::string report;
-    size_t pos = 0;
-    while (pos < order.size()) {
-        size_t end = order.find('\n', pos);
-        if (end == std::string::npos)
-            end = order.size();
-        std::string name = order.substr(pos, end - pos);
-        pos = end + 1;
+    for (const auto &name : files::split_lines(order)) {
         if (name.empty())
             continue;
         std::string path = "/modules/" + name;
