@@ -27,14 +27,19 @@ struct profile {
     const char *operands = "";
     const char *summary = "";
     const char *page = "";
-    // The kernel's answers to every request of a plain run; the frame's
-    // cases must end before any of them is asked.
+    // A plain run: its operands, and the kernel's answers to every request
+    // it makes; the frame's cases must end before any of them is asked.
+    std::vector<std::string> plain_args{};
     std::string plain_script{};
     // What a run may ask of the kernel: the calls (as the stand-in logs
     // them) and the requests of ioctl, besides the exit-time check's close
     // and dup.
     std::vector<std::string> asks{};
 };
+
+// The option lines of the administration tools without long operands.
+inline constexpr char short_administration_options[] = " -h, --help     display this help\n"
+                                                       " -V, --version  display version\n";
 
 inline const std::vector<profile> profiles = {
     {.label = "vtfront",
@@ -50,18 +55,20 @@ inline const std::vector<profile> profiles = {
      .plain_script = keyboard::identity().script(),
      .asks = {"open", "isatty", "KDGKBTYPE", "KDGETKEYCODE"}},
     {.label = "slicedrop",
-     .options = " -h, --help     display this help\n"
-                " -V, --version  display version\n",
+     .options = short_administration_options,
      .operands = "<disk device> <partition number>",
      .summary = "Tell the kernel to forget about a specified partition.",
      .page = "slicedrop(8)",
+     .plain_args = {"/nonexistent/sdz", "1"},
+     .plain_script = script().path("/nonexistent/sdz").blkpg(0).text(),
      .asks = {"open", "fstat", "BLKPG"}},
     {.label = "basehop",
-     .options = " -h, --help     display this help\n"
-                " -V, --version  display version\n",
+     .options = short_administration_options,
      .operands = "[options] new_root put_old",
      .summary = "Change the root filesystem.",
      .page = "basehop(8)",
+     .plain_args = {"/new", "/new/old"},
+     .plain_script = script().pivot_root(0).text(),
      .asks = {"pivot_root"}},
     {.label = "twinmove",
      .options = " -h, --help                   display this help\n"
@@ -69,6 +76,8 @@ inline const std::vector<profile> profiles = {
      .operands = "[options] oldpath newpath",
      .summary = "Atomically exchanges paths between two files.",
      .page = "twinmove(1)",
+     .plain_args = {"a", "b"},
+     .plain_script = script().renameat2(0).text(),
      .asks = {"renameat2"}},
 };
 

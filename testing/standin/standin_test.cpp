@@ -262,13 +262,7 @@ TEST(Log, ReaderReadsEveryLineOfEveryTool)
 {
     for (const auto &p : profiles) {
         SCOPED_TRACE(p.label);
-        std::vector<std::string> args;
-        if (std::string_view(p.label) == "slicedrop")
-            args = {"/dev/sdz", "1"};
-        else if (std::string_view(p.operands) != "")
-            args = {"a", "b"};
-        std::string text = p.plain_script + script().path("/dev/sdz").blkpg(0).text();
-        result r = run_tool(p.label, args, with_script(text));
+        result r = run_tool(p.label, p.plain_args, with_script(p.plain_script));
         ASSERT_FALSE(r.log.empty());
         EXPECT_EQ(read_log(r.log).size(), r.log.size());
     }
