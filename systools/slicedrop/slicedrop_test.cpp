@@ -4,6 +4,7 @@
 // request that reaches the kernel.
 
 #include "harness.h"
+#include "log.h"
 #include "profiles.h"
 #include "script.h"
 
@@ -21,20 +22,26 @@ using harness::PrintTo; // NOLINT(misc-unused-using-decls): gtest prints through
 
 // The log without the closes of the exit-time check's descriptor copies
 // and of a device opened again, and without the look at the device's type.
-std::vector<std::string> device_requests(const result &r)
+records device_requests(const result &r)
 {
-    return lines_without(lines_without(r.log, "close "), "fstat ");
+    records found;
+    for (const auto &request : read_log(r.log))
+        if (request.call != "close" && request.call != "fstat")
+            found.push_back(request);
+    return found;
 }
 
 const std::string try_help = try_help_line("slicedrop");
 const std::string disk = script().path("/nonexistent/sdz").opens("r").blkpg(0).text();
-const std::string opened = "open \"/nonexistent/sdz\" O_RDONLY|O_NONBLOCK|O_NOCTTY = 3";
+const std::string without_blocking = "O_RDONLY|O_NONBLOCK|O_NOCTTY";
+const std::string blocking = "O_RDONLY|O_NOCTTY";
+const record opened = logged::open("/nonexistent/sdz", without_blocking, 3);
 
 // The request as the stand-in logs it: op, flags and datalen, then the
 // partition record without its closing alignment gap, each field as a
 // little-endian machine stores it. datalen is the record's size as the
 // program's machine lays it out (148 on i386, 152 elsewhere).
-std::string removal(const std::string &pno_bytes, const std::string &answer = "0", int fd = 3)
+record removal(const std::string &pno_bytes, const answer &result = 0, int fd = 3)
 {
     size_t datalen = record_size("blkpg_partition", sizeof(blkpg_partition));
     std::string length;
@@ -43,8 +50,10 @@ std::string removal(const std::string &pno_bytes, const std::string &answer = "0
         snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(datalen >> 8 * byte & 0xff));
         length += digits;
     }
-    return "ioctl " + std::to_string(fd) + " BLKPG arg=0200000000000000" + length +
-           " data=" + std::string(32, '0') + pno_bytes + std::string(256, '0') + " = " + answer;
+    record r = logged::ioctl(fd, "BLKPG", result);
+    r.operands.push_back("arg=0200000000000000" + length);
+    r.operands.push_back("data=" + std::string(32, '0') + pno_bytes + std::string(256, '0'));
+    return r;
 }
 
 struct usage_case {
@@ -76,7 +85,7 @@ TEST_P(SlicedropUsage, NothingOpened)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(device_requests(r), std::vector<std::string>{});
+    EXPECT_EQ(device_requests(r), records{});
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropUsage, testing::ValuesIn(usage_cases), case_name);
@@ -87,7 +96,7 @@ struct device_case {
     std::vector<std::string> args{};
     std::string script{};
     std::string err{};
-    std::vector<std::string> log{};
+    records log{};
 };
 
 const std::vector<device_case> device_cases = {
@@ -95,20 +104,20 @@ const std::vector<device_case> device_cases = {
      .args = {"/nonexistent/sdz", "abc"},
      .script = script().path("/nonexistent/sdz").opens("none").open_errno(EACCES).text(),
      .err = "slicedrop: cannot open /nonexistent/sdz: Permission denied\n",
-     .log = {"open \"/nonexistent/sdz\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 EACCES"}},
+     .log = {logged::open("/nonexistent/sdz", without_blocking, fails(EACCES))}},
     {.label = "missing_device_wins_over_empty_number",
      .args = {"/nonexistent/none", ""},
      .err = "slicedrop: cannot open /nonexistent/none: No such file or directory\n",
-     .log = {"open \"/nonexistent/none\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
+     .log = {logged::open("/nonexistent/none", without_blocking, fails(ENOENT))}},
     {.label = "marker_taken_for_device",
      .args = {"--", "/nonexistent/sdz"},
      .script = disk,
      .err = "slicedrop: cannot open --: No such file or directory\n",
-     .log = {"open \"--\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
+     .log = {logged::open("--", without_blocking, fails(ENOENT))}},
     {.label = "device_path_not_a_format",
      .args = {"/dev/%s%n", "1"},
      .err = "slicedrop: cannot open /dev/%s%n: No such file or directory\n",
-     .log = {"open \"/dev/%s%n\" O_RDONLY|O_NONBLOCK|O_NOCTTY = -1 ENOENT"}},
+     .log = {logged::open("/dev/%s%n", without_blocking, fails(ENOENT))}},
     {.label = "read_only_device_suffices",
      .args = {"/nonexistent/sdz", "1"},
      .script = disk,
@@ -118,19 +127,18 @@ const std::vector<device_case> device_cases = {
     {.label = "block_device_opened_again_blocking",
      .args = {"/nonexistent/sdz", "1"},
      .script = script().path("/nonexistent/sdz").block(true).blkpg(0).text(),
-     .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = 4",
-             removal("01000000", "0", 4)}},
+     .log = {opened, logged::open("/proc/self/fd/3", blocking, 4), removal("01000000", 0, 4)}},
     {.label = "drive_without_medium",
      .args = {"/nonexistent/sdz", "1"},
      .script =
          script().path("/nonexistent/sdz").block(true).blocking_errno(ENOMEDIUM).blkpg(0).text(),
      .err = "slicedrop: cannot open /nonexistent/sdz: No medium found\n",
-     .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = -1 ENOMEDIUM"}},
+     .log = {opened, logged::open("/proc/self/fd/3", blocking, fails(ENOMEDIUM))}},
     {.label = "without_proc_the_path_again",
      .args = {"/nonexistent/sdz", "1"},
      .script = script().path("/nonexistent/sdz").block(true).blkpg(0).noproc().text(),
-     .log = {opened, "open \"/proc/self/fd/3\" O_RDONLY|O_NOCTTY = -1 ENOENT",
-             "open \"/nonexistent/sdz\" O_RDONLY|O_NOCTTY = 4", removal("01000000", "0", 4)}},
+     .log = {opened, logged::open("/proc/self/fd/3", blocking, fails(ENOENT)),
+             logged::open("/nonexistent/sdz", blocking, 4), removal("01000000", 0, 4)}},
     // Anything else, a FIFO among them, keeps the descriptor that did not
     // wait.
     {.label = "other_file_not_opened_again",
@@ -248,17 +256,17 @@ TEST_P(SlicedropNumber, ParsedStrictly)
     case verdict::invalid:
         EXPECT_EQ(r.err, refused + "\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(device_requests(r), std::vector<std::string>{opened});
+        EXPECT_EQ(device_requests(r), records{opened});
         break;
     case verdict::out_of_range:
         EXPECT_EQ(r.err, refused + ": Numerical result out of range\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(device_requests(r), std::vector<std::string>{opened});
+        EXPECT_EQ(device_requests(r), records{opened});
         break;
     case verdict::accepted:
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(device_requests(r), (std::vector<std::string>{opened, removal(c.pno_bytes)}));
+        EXPECT_EQ(device_requests(r), (records{opened, removal(c.pno_bytes)}));
         break;
     }
 }
@@ -268,26 +276,16 @@ INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropNumber, testing::ValuesIn(number_ca
 // Whatever the kernel refuses, the tool says so with the kernel's reason.
 struct refusal_case {
     const char *label = "";
-    int error = 0;         // the kernel's answer
-    const char *name = ""; // as the stand-in logs it
+    int error = 0; // the kernel's answer
     const char *text = "";
 };
 
 const std::vector<refusal_case> refusal_cases = {
-    {.label = "no_such_partition",
-     .error = ENXIO,
-     .name = "ENXIO",
-     .text = "No such device or address"},
-    {.label = "partition_in_use",
-     .error = EBUSY,
-     .name = "EBUSY",
-     .text = "Device or resource busy"},
-    {.label = "invalid_number", .error = EINVAL, .name = "EINVAL", .text = "Invalid argument"},
-    {.label = "not_permitted", .error = EACCES, .name = "EACCES", .text = "Permission denied"},
-    {.label = "not_a_disk",
-     .error = ENOTTY,
-     .name = "ENOTTY",
-     .text = "Inappropriate ioctl for device"},
+    {.label = "no_such_partition", .error = ENXIO, .text = "No such device or address"},
+    {.label = "partition_in_use", .error = EBUSY, .text = "Device or resource busy"},
+    {.label = "invalid_number", .error = EINVAL, .text = "Invalid argument"},
+    {.label = "not_permitted", .error = EACCES, .text = "Permission denied"},
+    {.label = "not_a_disk", .error = ENOTTY, .text = "Inappropriate ioctl for device"},
 };
 
 class SlicedropRefusal : public testing::TestWithParam<refusal_case> {};
@@ -300,8 +298,7 @@ TEST_P(SlicedropRefusal, KernelReasonShown)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("slicedrop: failed to remove partition: ") + c.text + "\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(device_requests(r),
-              (std::vector<std::string>{opened, removal("03000000", std::string("-1 ") + c.name)}));
+    EXPECT_EQ(device_requests(r), (records{opened, removal("03000000", fails(c.error))}));
 }
 
 INSTANTIATE_TEST_SUITE_P(slicedrop, SlicedropRefusal, testing::ValuesIn(refusal_cases), case_name);
