@@ -4,6 +4,7 @@
 // of each language and in an untranslated one.
 #include "catalogue_checks.h"
 #include "harness.h"
+#include "script.h"
 
 #include <gtest/gtest.h>
 
@@ -327,7 +328,7 @@ const locale_run run_cases[] = {
     {.label = "german_basehop_refused",
      .lang = german,
      .argv = {"basehop", "new", "old"},
-     .standin = "pivot_root EBUSY\n",
+     .standin = script().pivot_root(fails(EBUSY)).text(),
      .err = "basehop: kein Wurzelwechsel zu „new“ (alte nach „old“): " + busy + "\n",
      .status = 1},
     {.label = "german_write_error",
@@ -405,7 +406,7 @@ const locale_run run_cases[] = {
     {.label = "french_basehop_refused",
      .lang = french,
      .argv = {"basehop", "new", "old"},
-     .standin = "pivot_root EINVAL\n",
+     .standin = script().pivot_root(fails(EINVAL)).text(),
      .err = "basehop: racine non changée en «\u00a0new\u00a0» (ancienne en «\u00a0old\u00a0»): " +
             error_text(EINVAL) + "\n",
      .status = 1},
@@ -483,7 +484,7 @@ const locale_run run_cases[] = {
     {.label = "bogus_basehop_refused",
      .lang = bogus,
      .argv = {"basehop", "new", "old"},
-     .standin = "pivot_root EBUSY\n",
+     .standin = script().pivot_root(fails(EBUSY)).text(),
      .err = "basehop: failed to change root from `new' to `old': " + busy + "\n",
      .status = 1},
     {.label = "bogus_write_error",
@@ -574,7 +575,7 @@ const catalogue_run every_language_cases[] = {
      .status = 1},
     {.label = "basehop_refused",
      .argv = {"basehop", "new", "old"},
-     .standin = "pivot_root EBUSY\n",
+     .standin = script().pivot_root(fails(EBUSY)).text(),
      .out = nothing,
      .err =
          [](const catalogue &t) {
@@ -683,7 +684,7 @@ const catalogue_run crafted_cases[] = {
      .untranslated = true},
     {.label = "argument_not_there",
      .argv = {"basehop", "new", "old"},
-     .standin = "pivot_root EINVAL\n",
+     .standin = script().pivot_root(fails(EINVAL)).text(),
      .out = nothing,
      .err =
          [](const catalogue &) {
@@ -694,7 +695,7 @@ const catalogue_run crafted_cases[] = {
      .untranslated = true},
     {.label = "conversion_missing",
      .argv = {"twinmove", "a", "b"},
-     .standin = "renameat2 ENOENT\n",
+     .standin = script().renameat2(fails(ENOENT)).text(),
      .out = nothing,
      .err =
          [](const catalogue &) {

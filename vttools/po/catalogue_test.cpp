@@ -4,6 +4,7 @@
 // each language and in an untranslated one.
 #include "catalogue_checks.h"
 #include "harness.h"
+#include "script.h"
 
 #include <gtest/gtest.h>
 
@@ -258,8 +259,12 @@ const std::string scanlist_help_en = "Usage: scanlist [option...]\n"
                                      "Report bugs to authors.\n"
                                      "\n";
 
-// A console on standard input that answers as the script says.
-const std::string console = "path /proc/self/fd/0 kbtype=2 ";
+// A console on standard input, with a keyboard; the rest of its answers
+// as each case says.
+script::target &console(script &&s = script())
+{
+    return s.path("/proc/self/fd/0").kbtype(2);
+}
 
 const std::string no_space = error_text(ENOSPC);
 
@@ -301,24 +306,28 @@ const locale_run run_cases[] = {
     {.label = "german_next_free_unreadable",
      .lang = german,
      .argv = {"vtfront", "-n"},
-     .standin = console + "openqry=EBUSY",
+     .standin = console().openqry(fails(EBUSY)).text(),
      .err = "vtfront: Freie VT-Nummer nicht lesbar: " + error_text(EBUSY) + "\n",
      .status = 2},
     {.label = "german_terminal_state_literal",
      .lang = german,
      .argv = {"vtfront"},
-     .standin = console + "vtstate=EIO",
+     .standin = console().vtstate(fails(EIO)).text(),
      .err = "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
      .status = 1},
     {.label = "german_serial_word",
      .lang = german,
      .argv = {"vtfront"},
-     .standin = console + "serial=0",
+     .standin = console().serial(0).text(),
      .out = "serial\n"},
     {.label = "german_keycode_failure",
      .lang = german,
      .argv = {"scanlist"},
-     .standin = console + "keycode=identity sc0=EINVAL sc90=EIO",
+     .standin = console()
+                    .keycode(answer::identity())
+                    .scancodes(0, 0, fails(EINVAL))
+                    .scancodes(90, 90, fails(EIO))
+                    .text(),
      .out = "Einfache Scancodes xx (hex) und ihre Tastencodes (dez)\n"
             "0 ist ein Fehler; bei 1-88 (0x01-0x58) ist Tastencode gleich Scancode\n"
             "\n 0x58:   88  89",
@@ -362,24 +371,28 @@ const locale_run run_cases[] = {
     {.label = "french_next_free_unreadable",
      .lang = french,
      .argv = {"vtfront", "-n"},
-     .standin = console + "openqry=EBUSY",
+     .standin = console().openqry(fails(EBUSY)).text(),
      .err = "vtfront: Numéro du VT libre illisible\u00a0: " + error_text(EBUSY) + "\n",
      .status = 2},
     {.label = "french_terminal_state_literal",
      .lang = french,
      .argv = {"vtfront"},
-     .standin = console + "vtstate=EIO",
+     .standin = console().vtstate(fails(EIO)).text(),
      .err = "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
      .status = 1},
     {.label = "french_serial_word",
      .lang = french,
      .argv = {"vtfront"},
-     .standin = console + "serial=0",
+     .standin = console().serial(0).text(),
      .out = "serial\n"},
     {.label = "french_keycode_failure",
      .lang = french,
      .argv = {"scanlist"},
-     .standin = console + "keycode=identity sc0=EINVAL sc90=EIO",
+     .standin = console()
+                    .keycode(answer::identity())
+                    .scancodes(0, 0, fails(EINVAL))
+                    .scancodes(90, 90, fails(EIO))
+                    .text(),
      .out = "Scancodes simples xx (hex) et leurs codes de touche (déc)\n"
             "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), code de touche = scancode\n"
             "\n 0x58:   88  89",
@@ -432,7 +445,7 @@ const locale_run run_cases[] = {
     {.label = "bogus_next_free_unreadable",
      .lang = bogus,
      .argv = {"vtfront", "-n"},
-     .standin = console + "openqry=EBUSY",
+     .standin = console().openqry(fails(EBUSY)).text(),
      .err = "vtfront: Couldn't read VTNO: : " + error_text(EBUSY) + "\n",
      .status = 2},
 };
@@ -497,7 +510,7 @@ const catalogue_run every_language_cases[] = {
      .err = nothing},
     {.label = "next_free_unreadable",
      .argv = {"vtfront", "-n"},
-     .standin = console + "openqry=EBUSY",
+     .standin = console().openqry(fails(EBUSY)).text(),
      .out = nothing,
      .err =
          [](const catalogue &t) {
@@ -506,7 +519,11 @@ const catalogue_run every_language_cases[] = {
      .status = 2},
     {.label = "keycode_failure",
      .argv = {"scanlist"},
-     .standin = console + "keycode=identity sc0=EINVAL sc90=EIO",
+     .standin = console()
+                    .keycode(answer::identity())
+                    .scancodes(0, 0, fails(EINVAL))
+                    .scancodes(90, 90, fails(EIO))
+                    .text(),
      .out =
          [](const catalogue &t) {
              return t("Plain scancodes xx (hex) versus keycodes (dec)\n") +
@@ -563,7 +580,7 @@ const catalogue_run crafted_cases[] = {
      .untranslated = true},
     {.label = "conversion_showing_an_address",
      .argv = {"vtfront", "-n"},
-     .standin = console + "openqry=EBUSY",
+     .standin = console().openqry(fails(EBUSY)).text(),
      .out = nothing,
      .err =
          [](const catalogue &) {
@@ -573,7 +590,11 @@ const catalogue_run crafted_cases[] = {
      .untranslated = true},
     {.label = "argument_not_there",
      .argv = {"scanlist"},
-     .standin = console + "keycode=identity sc0=EINVAL sc89=EIO",
+     .standin = console()
+                    .keycode(answer::identity())
+                    .scancodes(0, 0, fails(EINVAL))
+                    .scancodes(89, 89, fails(EIO))
+                    .text(),
      .out =
          [](const catalogue &t) {
              return t("Plain scancodes xx (hex) versus keycodes (dec)\n") +
@@ -587,7 +608,7 @@ const catalogue_run crafted_cases[] = {
      .status = 1},
     {.label = "conversion_missing",
      .argv = {"scanlist"},
-     .standin = console + "keycode=identity sc3=EIO",
+     .standin = console().keycode(answer::identity()).scancodes(3, 3, fails(EIO)).text(),
      .out =
          [](const catalogue &t) {
              return t("Plain scancodes xx (hex) versus keycodes (dec)\n") +
@@ -651,7 +672,7 @@ TEST_F(InLocale, TranslatedDescriptionsDoNotMoveTheHelpColumn)
 TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
 {
     struct header_case {
-        const char *script = ""; // what the keyboard answers
+        std::string script{}; // what the keyboard answers
         std::vector<std::pair<std::string, std::string>> de{}, fr{};
     };
     const std::string title = "Plain scancodes xx (hex) versus keycodes (dec)\n";
@@ -665,7 +686,11 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
     const std::pair<std::string, std::string> escaped_fr = {escaped,
                                                             "Scancodes étendus e0 xx (hex)\n"};
     const header_case cases[] = {
-        {.script = "keycode=identity sc0=EINVAL sc95=EINVAL",
+        {.script = console()
+                       .keycode(answer::identity())
+                       .scancodes(0, 0, fails(EINVAL))
+                       .scancodes(95, 95, fails(EINVAL))
+                       .text(),
          .de = {title_de,
                 {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
                  "0 ist ein Fehler; bei 1-88 (0x01-0x58) ist Tastencode gleich Scancode\n"},
@@ -674,7 +699,7 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
                 {"0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n",
                  "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), code de touche = scancode\n"},
                 escaped_fr}},
-        {.script = "keycode=identity sc10=EINVAL",
+        {.script = console().keycode(answer::identity()).scancodes(10, 10, fails(EINVAL)).text(),
          .de = {title_de,
                 {"for 1-9 (0x01-0x09) scancode equals keycode\n",
                  "bei 1-9 (0x01-0x09) ist Tastencode gleich Scancode\n"},
@@ -683,7 +708,7 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
                 {"for 1-9 (0x01-0x09) scancode equals keycode\n",
                  "pour 1-9 (0x01-0x09), code de touche = scancode\n"},
                 escaped_fr}},
-        {.script = "keycode=identity sc88=7",
+        {.script = console().keycode(answer::identity()).scancodes(88, 88, 7).text(),
          .de = {title_de,
                 {"for 1-87 (0x01-0x57) scancode equals keycode\n",
                  "bei 1-87 (0x01-0x57) ist Tastencode gleich Scancode\n"},
@@ -695,7 +720,7 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeader)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
-        std::string script = console + c.script;
+        const std::string &script = c.script;
         result plain = run_in(bogus, {"scanlist"}, script);
         ASSERT_EQ(plain.status, 0);
         for (const auto &[lang, replacements] :
@@ -724,13 +749,13 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeaderInEveryLanguage)
         "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n";
     const std::string identity_to = "for 1-%d (0x01-0x%02x) scancode equals keycode\n";
     struct header_case {
-        const char *script = ""; // what the keyboard answers
+        std::string script{}; // what the keyboard answers
         std::function<std::string(const catalogue &)> second_line{};
     };
     const header_case cases[] = {
-        {.script = "keycode=identity sc0=EINVAL",
+        {.script = console().keycode(answer::identity()).scancodes(0, 0, fails(EINVAL)).text(),
          .second_line = [&](const catalogue &t) { return t(zero_refused); }},
-        {.script = "keycode=identity sc10=EINVAL",
+        {.script = console().keycode(answer::identity()).scancodes(10, 10, fails(EINVAL)).text(),
          .second_line =
              [&](const catalogue &t) {
                  return t(identity_to, {"9", "09"});
@@ -738,7 +763,7 @@ TEST_F(InLocale, ScancodeTableTranslatesOnlyItsHeaderInEveryLanguage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
-        std::string script = console + c.script;
+        const std::string &script = c.script;
         result plain = run_in(bogus, {"scanlist"}, script);
         ASSERT_EQ(plain.status, 0);
         for (const auto &language : languages) {
