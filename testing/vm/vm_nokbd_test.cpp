@@ -15,6 +15,35 @@ namespace {
 const char header[] = "Plain scancodes xx (hex) versus keycodes (dec)\n"
                       "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n";
 
+// Every scancode but the prefix unknown to the keyboard.
+const char without_table[] = "Plain scancodes xx (hex) versus keycodes (dec)\n"
+                             "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
+                             "\n"
+                             " 0x58:   88   -   -   -   -   -   -   -\n"
+                             " 0x60:    -   -   -   -   -   -   -   -\n"
+                             " 0x68:    -   -   -   -   -   -   -   -\n"
+                             " 0x70:    -   -   -   -   -   -   -   -\n"
+                             " 0x78:    -   -   -   -   -   -   -   -\n"
+                             "\n"
+                             "Escaped scancodes e0 xx (hex)\n"
+                             "\n"
+                             "e0 00:    -   -   -   -   -   -   -   -\n"
+                             "e0 08:    -   -   -   -   -   -   -   -\n"
+                             "e0 10:    -   -   -   -   -   -   -   -\n"
+                             "e0 18:    -   -   -   -   -   -   -   -\n"
+                             "e0 20:    -   -   -   -   -   -   -   -\n"
+                             "e0 28:    -   -   -   -   -   -   -   -\n"
+                             "e0 30:    -   -   -   -   -   -   -   -\n"
+                             "e0 38:    -   -   -   -   -   -   -   -\n"
+                             "e0 40:    -   -   -   -   -   -   -   -\n"
+                             "e0 48:    -   -   -   -   -   -   -   -\n"
+                             "e0 50:    -   -   -   -   -   -   -   -\n"
+                             "e0 58:    -   -   -   -   -   -   -   -\n"
+                             "e0 60:    -   -   -   -   -   -   -   -\n"
+                             "e0 68:    -   -   -   -   -   -   -   -\n"
+                             "e0 70:    -   -   -   -   -   -   -   -\n"
+                             "e0 78:    -   -   -   -   -   -   -   -\n";
+
 void expect_every_answer(const std::string &probe, int error)
 {
     auto answers = vm::parse_probe(probe);
@@ -40,25 +69,9 @@ TEST(VmScanlistNoKeyboard, KeyboardWithoutTableShowsDashes)
     ASSERT_EQ(vm::info(b, "uinput"), "0") << "no uinput keyboard";
     expect_every_answer(vm::info(b, "keycodes_uinput"), EINVAL);
 
-    std::string row;
-    for (int i = 0; i < 8; i++)
-        row += "   -";
-    std::string want = std::string(header) + "\n 0x58:   88" + row.substr(4);
-    for (int r = 0x60; r < 0x80; r += 8) {
-        char label[16];
-        snprintf(label, sizeof label, "\n 0x%02x: ", r);
-        want += label + row;
-    }
-    want += "\n\nEscaped scancodes e0 xx (hex)\n";
-    for (int r = 0; r < 0x80; r += 8) {
-        char label[16];
-        snprintf(label, sizeof label, "\ne0 %02x: ", r);
-        want += label + row;
-    }
-    want += "\n";
-
-    ASSERT_EQ(vm::scancode_table(vm::parse_probe(vm::info(b, "keycodes_uinput"))).out, want);
-    vm::expect_run(b, "scanlist_uinput", 0, want, "");
+    ASSERT_EQ(vm::scancode_table(vm::parse_probe(vm::info(b, "keycodes_uinput"))).out,
+              without_table);
+    vm::expect_run(b, "scanlist_uinput", 0, without_table, "");
 }
 
 } // namespace
