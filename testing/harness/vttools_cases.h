@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +87,7 @@ inline harness::result run_tool(std::string_view tool, const std::vector<std::st
 struct option_case {
     const char *label = "";
     std::vector<std::string> args{};
-    std::string script{};
+    std::optional<std::string> script{}; // unset: the answers of the tool's plain run
     std::string out{}, err{};
     int status = 0;
     bool searches = false; // whether the run gets as far as the console search
@@ -94,7 +95,7 @@ struct option_case {
 
 inline void expect_option_case(std::string_view tool, const option_case &c)
 {
-    harness::result r = run_tool(tool, c.args, c.script);
+    harness::result r = run_tool(tool, c.args, c.script.value_or(profile_of(tool).plain_script));
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);

@@ -42,47 +42,46 @@ template <typename T, typename F> std::vector<tool_case<T>> for_every_tool(F cas
 std::vector<option_case> option_cases(const profile &p)
 {
     const std::string name = p.label;
-    const std::string &script = p.plain_script;
     const std::string help = help_text(name, name);
     const std::string version = version_line(name);
     const std::string invalid_x = invalid_x_line(name);
     return {
-        {.label = "short_help", .args = {"-h"}, .script = script, .err = help},
-        {.label = "long_help", .args = {"--help"}, .script = script, .err = help},
-        {.label = "short_version", .args = {"-V"}, .script = script, .out = version},
-        {.label = "long_version", .args = {"--version"}, .script = script, .out = version},
-        {.label = "help_before_version", .args = {"-h", "-V"}, .script = script, .err = help},
-        {.label = "version_before_help", .args = {"-V", "-h"}, .script = script, .out = version},
-        {.label = "help_before_rejected", .args = {"-h", "-x"}, .script = script, .err = help},
+        {.label = "short_help", .args = {"-h"}, .err = help},
+        {.label = "long_help", .args = {"--help"}, .err = help},
+        {.label = "short_version", .args = {"-V"}, .out = version},
+        {.label = "long_version", .args = {"--version"}, .out = version},
+        {.label = "help_before_version", .args = {"-h", "-V"}, .err = help},
+        {.label = "version_before_help", .args = {"-V", "-h"}, .out = version},
+        {.label = "help_before_rejected", .args = {"-h", "-x"}, .err = help},
         {.label = "unknown_short",
          .args = {"-x"},
-         .script = script,
+
          .err = invalid_x + help,
          .status = 64},
         {.label = "unknown_before_help",
          .args = {"-x", "-h"},
-         .script = script,
+
          .err = invalid_x + help,
          .status = 64},
-        {.label = "long_help_prefix", .args = {"--h"}, .script = script, .err = help},
-        {.label = "long_version_prefix", .args = {"--v"}, .script = script, .out = version},
+        {.label = "long_help_prefix", .args = {"--h"}, .err = help},
+        {.label = "long_version_prefix", .args = {"--v"}, .out = version},
         {.label = "version_before_rejected",
          .args = {"-V", "-x"},
-         .script = script,
+
          .out = version},
         {.label = "unknown_before_version",
          .args = {"-x", "-V"},
-         .script = script,
+
          .err = invalid_x + help,
          .status = 64},
         {.label = "help_given_argument",
          .args = {"--help=all"},
-         .script = script,
+
          .err = name + ": option '--help' doesn't allow an argument\n" + help,
          .status = 64},
         {.label = "unknown_long",
          .args = {"--bogus"},
-         .script = script,
+
          .err = name + ": unrecognized option '--bogus'\n" + help,
          .status = 64},
     };

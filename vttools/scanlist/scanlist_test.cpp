@@ -263,15 +263,10 @@ TEST_P(ScanlistOptions, EndsAsExpected)
 const std::vector<option_case> option_cases = {
     {.label = "console_option_not_taken",
      .args = {"-C", "/dev/tty0"},
-     .script = identity,
      .err = "scanlist: invalid option -- 'C'\n" + help,
      .status = 64},
-    {.label = "operands_ignored",
-     .args = {"foo", "bar"},
-     .script = identity,
-     .out = plain_table,
-     .searches = true},
-    {.label = "no_console", .err = no_console, .status = 1, .searches = true},
+    {.label = "operands_ignored", .args = {"foo", "bar"}, .out = plain_table, .searches = true},
+    {.label = "no_console", .script = "", .err = no_console, .status = 1, .searches = true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanlistOptions, ::testing::ValuesIn(option_cases), case_name);
