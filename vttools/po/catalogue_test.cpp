@@ -266,6 +266,16 @@ script::target &console(script &&s = script())
     return s.path("/proc/self/fd/0").kbtype(2);
 }
 
+// The kernel's answers behind the messages the cases translate.
+const std::string next_free_busy = console().openqry(fails(EBUSY)).text();
+const std::string state_unreadable = console().vtstate(fails(EIO)).text();
+const std::string serial_line = console().serial(0).text();
+const std::string refused_at_0x5a = console()
+                                        .keycode(answer::identity())
+                                        .scancodes(0, 0, fails(EINVAL))
+                                        .scancodes(90, 90, fails(EIO))
+                                        .text();
+
 const std::string no_space = error_text(ENOSPC);
 
 const locale_run run_cases[] = {
@@ -306,28 +316,24 @@ const locale_run run_cases[] = {
     {.label = "german_next_free_unreadable",
      .lang = german,
      .argv = {"vtfront", "-n"},
-     .standin = console().openqry(fails(EBUSY)).text(),
+     .standin = next_free_busy,
      .err = "vtfront: Freie VT-Nummer nicht lesbar: " + error_text(EBUSY) + "\n",
      .status = 2},
     {.label = "german_terminal_state_literal",
      .lang = german,
      .argv = {"vtfront"},
-     .standin = console().vtstate(fails(EIO)).text(),
+     .standin = state_unreadable,
      .err = "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
      .status = 1},
     {.label = "german_serial_word",
      .lang = german,
      .argv = {"vtfront"},
-     .standin = console().serial(0).text(),
+     .standin = serial_line,
      .out = "serial\n"},
     {.label = "german_keycode_failure",
      .lang = german,
      .argv = {"scanlist"},
-     .standin = console()
-                    .keycode(answer::identity())
-                    .scancodes(0, 0, fails(EINVAL))
-                    .scancodes(90, 90, fails(EIO))
-                    .text(),
+     .standin = refused_at_0x5a,
      .out = "Einfache Scancodes xx (hex) und ihre Tastencodes (dez)\n"
             "0 ist ein Fehler; bei 1-88 (0x01-0x58) ist Tastencode gleich Scancode\n"
             "\n 0x58:   88  89",
@@ -371,28 +377,24 @@ const locale_run run_cases[] = {
     {.label = "french_next_free_unreadable",
      .lang = french,
      .argv = {"vtfront", "-n"},
-     .standin = console().openqry(fails(EBUSY)).text(),
+     .standin = next_free_busy,
      .err = "vtfront: Numéro du VT libre illisible\u00a0: " + error_text(EBUSY) + "\n",
      .status = 2},
     {.label = "french_terminal_state_literal",
      .lang = french,
      .argv = {"vtfront"},
-     .standin = console().vtstate(fails(EIO)).text(),
+     .standin = state_unreadable,
      .err = "vtfront: vtfront: VT_GETSTATE: " + error_text(EIO) + "\n",
      .status = 1},
     {.label = "french_serial_word",
      .lang = french,
      .argv = {"vtfront"},
-     .standin = console().serial(0).text(),
+     .standin = serial_line,
      .out = "serial\n"},
     {.label = "french_keycode_failure",
      .lang = french,
      .argv = {"scanlist"},
-     .standin = console()
-                    .keycode(answer::identity())
-                    .scancodes(0, 0, fails(EINVAL))
-                    .scancodes(90, 90, fails(EIO))
-                    .text(),
+     .standin = refused_at_0x5a,
      .out = "Scancodes simples xx (hex) et leurs codes de touche (déc)\n"
             "0 donne une erreur\u00a0; pour 1-88 (0x01-0x58), code de touche = scancode\n"
             "\n 0x58:   88  89",
@@ -445,7 +447,7 @@ const locale_run run_cases[] = {
     {.label = "bogus_next_free_unreadable",
      .lang = bogus,
      .argv = {"vtfront", "-n"},
-     .standin = console().openqry(fails(EBUSY)).text(),
+     .standin = next_free_busy,
      .err = "vtfront: Couldn't read VTNO: : " + error_text(EBUSY) + "\n",
      .status = 2},
 };
@@ -510,7 +512,7 @@ const catalogue_run every_language_cases[] = {
      .err = nothing},
     {.label = "next_free_unreadable",
      .argv = {"vtfront", "-n"},
-     .standin = console().openqry(fails(EBUSY)).text(),
+     .standin = next_free_busy,
      .out = nothing,
      .err =
          [](const catalogue &t) {
@@ -519,11 +521,7 @@ const catalogue_run every_language_cases[] = {
      .status = 2},
     {.label = "keycode_failure",
      .argv = {"scanlist"},
-     .standin = console()
-                    .keycode(answer::identity())
-                    .scancodes(0, 0, fails(EINVAL))
-                    .scancodes(90, 90, fails(EIO))
-                    .text(),
+     .standin = refused_at_0x5a,
      .out =
          [](const catalogue &t) {
              return t("Plain scancodes xx (hex) versus keycodes (dec)\n") +
@@ -580,7 +578,7 @@ const catalogue_run crafted_cases[] = {
      .untranslated = true},
     {.label = "conversion_showing_an_address",
      .argv = {"vtfront", "-n"},
-     .standin = console().openqry(fails(EBUSY)).text(),
+     .standin = next_free_busy,
      .out = nothing,
      .err =
          [](const catalogue &) {

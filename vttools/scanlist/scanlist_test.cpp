@@ -124,18 +124,8 @@ const std::vector<table_case> table_cases = {
      .asked = join({{0}, span(89, 100)})},
     {.label = "failure_opening_escaped_rows",
      .keys = keyboard::identity().refuse(0, EINVAL).refuse(128, EIO),
-     .out = "Plain scancodes xx (hex) versus keycodes (dec)\n"
-            "0 is an error; for 1-88 (0x01-0x58) scancode equals keycode\n"
-            "\n"
-            " 0x58:   88  89  90  91  92  93  94  95\n"
-            " 0x60:   96  97  98  99 100 101 102 103\n"
-            " 0x68:  104 105 106 107 108 109 110 111\n"
-            " 0x70:  112 113 114 115 116 117 118 119\n"
-            " 0x78:  120 121 122 123 124 125 126 127\n"
-            "\n"
-            "Escaped scancodes e0 xx (hex)\n"
-            "\n"
-            "e0 00: ",
+     .out = title + full_prefix + "\n" + row_0x58 + rows_0x60_to_0x78 +
+            "\nEscaped scancodes e0 xx (hex)\n\ne0 00: ",
      .err = failed_at("0x80", "Input/output error"),
      .status = 1,
      .asked = join({{0}, span(89, 128)})},

@@ -216,8 +216,14 @@ TEST_P(VtfrontSearch, FindsConsole)
     expect_one_open_at_a_time(r.log);
 }
 
-const records no_serial_state_7 = {logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
-                                   logged::ioctl(3, "VT_GETSTATE", 0).shows(7)};
+// A console that is no serial line, and its active terminal.
+records state_shown(int fd, int active)
+{
+    return {logged::ioctl(fd, "TIOCGSERIAL", fails(ENOTTY)),
+            logged::ioctl(fd, "VT_GETSTATE", 0).shows(active)};
+}
+
+const records no_serial_state_7 = state_shown(3, 7);
 
 // The console named /dev/tty7, in one spelling of the option.
 logged_case named_tty7(const char *label, const std::vector<std::string> &args)
@@ -269,8 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                               passed_over("/dev/vc/0", keyboard_type(0)),
                               passed_over("/dev/systty", keyboard_type(4)),
                               accepted("/dev/console", 3, 1),
-                              {logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
-                               logged::ioctl(3, "VT_GETSTATE", 0).shows(2)}})},
+                              state_shown(3, 2)})},
         logged_case{.label = "write_only_console",
                     .script = script()
                                   .path("/dev/tty0")
@@ -308,26 +313,23 @@ INSTANTIATE_TEST_SUITE_P(
                     .out = "4\n",
                     .requests = join({all_candidates_refused(),
                                       {logged::isatty(0, 0), logged::isatty(1, 1),
-                                       logged::ioctl(1, "KDGKBTYPE", 0).shows(2),
-                                       logged::ioctl(1, "TIOCGSERIAL", fails(ENOTTY)),
-                                       logged::ioctl(1, "VT_GETSTATE", 0).shows(4)}})},
+                                       logged::ioctl(1, "KDGKBTYPE", 0).shows(2)},
+                                      state_shown(1, 4)})},
         logged_case{
             .label = "standard_error_last",
             .script = script().fd(2).kbtype(2).vtstate(9).text(),
             .out = "9\n",
             .requests = join({all_candidates_refused(),
                               {logged::isatty(0, 0), logged::isatty(1, 0), logged::isatty(2, 1),
-                               logged::ioctl(2, "KDGKBTYPE", 0).shows(2),
-                               logged::ioctl(2, "TIOCGSERIAL", fails(ENOTTY)),
-                               logged::ioctl(2, "VT_GETSTATE", 0).shows(9)}})},
+                               logged::ioctl(2, "KDGKBTYPE", 0).shows(2)},
+                              state_shown(2, 9)})},
         logged_case{
             .label = "standard_input_as_it_is",
             .script = script().fd(0).kbtype(2).vtstate(6).text(),
             .out = "6\n",
             .requests = join({all_candidates_refused(),
-                              {logged::isatty(0, 1), logged::ioctl(0, "KDGKBTYPE", 0).shows(2),
-                               logged::ioctl(0, "TIOCGSERIAL", fails(ENOTTY)),
-                               logged::ioctl(0, "VT_GETSTATE", 0).shows(6)}})},
+                              {logged::isatty(0, 1), logged::ioctl(0, "KDGKBTYPE", 0).shows(2)},
+                              state_shown(0, 6)})},
         logged_case{
             .label = "descriptors_of_other_kinds_passed_over",
             .script = script()
@@ -344,9 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
             .requests = join({all_candidates_refused(),
                               {logged::isatty(0, 1), logged::ioctl(0, "KDGKBTYPE", 0).shows(3),
                                logged::isatty(1, 0), logged::isatty(2, 1),
-                               logged::ioctl(2, "KDGKBTYPE", 0).shows(1),
-                               logged::ioctl(2, "TIOCGSERIAL", fails(ENOTTY)),
-                               logged::ioctl(2, "VT_GETSTATE", 0).shows(8)}})},
+                               logged::ioctl(2, "KDGKBTYPE", 0).shows(1)},
+                              state_shown(2, 8)})},
         logged_case{.label = "named_regular_file",
                     .args = {"-C", "/srv/notes"},
                     .script = script().path("/srv/notes").tty(false).text(),
@@ -441,8 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
         logged_case{.label = "foreground_widest",
                     .script = stdin_console().vtstate(65535).text(),
                     .out = "65535\n",
-                    .requests = {logged::ioctl(3, "TIOCGSERIAL", fails(ENOTTY)),
-                                 logged::ioctl(3, "VT_GETSTATE", 0).shows(65535)}},
+                    .requests = state_shown(3, 65535)},
         logged_case{.label = "serial",
                     .script = stdin_console().serial(0).vtstate(7).text(),
                     .out = "serial\n",
