@@ -53,35 +53,24 @@ std::vector<option_case> option_cases(const profile &p)
         {.label = "help_before_version", .args = {"-h", "-V"}, .err = help},
         {.label = "version_before_help", .args = {"-V", "-h"}, .out = version},
         {.label = "help_before_rejected", .args = {"-h", "-x"}, .err = help},
-        {.label = "unknown_short",
-         .args = {"-x"},
-
-         .err = invalid_x + help,
-         .status = 64},
+        {.label = "unknown_short", .args = {"-x"}, .err = invalid_x + help, .status = 64},
         {.label = "unknown_before_help",
          .args = {"-x", "-h"},
-
          .err = invalid_x + help,
          .status = 64},
         {.label = "long_help_prefix", .args = {"--h"}, .err = help},
         {.label = "long_version_prefix", .args = {"--v"}, .out = version},
-        {.label = "version_before_rejected",
-         .args = {"-V", "-x"},
-
-         .out = version},
+        {.label = "version_before_rejected", .args = {"-V", "-x"}, .out = version},
         {.label = "unknown_before_version",
          .args = {"-x", "-V"},
-
          .err = invalid_x + help,
          .status = 64},
         {.label = "help_given_argument",
          .args = {"--help=all"},
-
          .err = name + ": option '--help' doesn't allow an argument\n" + help,
          .status = 64},
         {.label = "unknown_long",
          .args = {"--bogus"},
-
          .err = name + ": unrecognized option '--bogus'\n" + help,
          .status = 64},
     };

@@ -127,57 +127,33 @@ const std::string invalid_x = invalid_x_line("vtfront");
 const std::vector<option_case> option_cases = {
     {.label = "trailing_console",
      .args = {"-C"},
-
      .err = "vtfront: option requires an argument -- 'C'\n" + help,
      .status = 64},
     {.label = "trailing_console_after_next",
      .args = {"-n", "-C"},
-
      .err = "vtfront: option requires an argument -- 'C'\n" + help,
      .status = 64},
     {.label = "trailing_long_console",
      .args = {"--console"},
-
      .err = "vtfront: option '--console' requires an argument\n" + help,
      .status = 64},
-    {.label = "help_after_console",
-     .args = {"-C", "/dev/tty0", "-h"},
-
-     .err = help},
+    {.label = "help_after_console", .args = {"-C", "/dev/tty0", "-h"}, .err = help},
     {.label = "help_before_trailing_console", .args = {"-h", "-C"}, .err = help},
     {.label = "help_after_next", .args = {"-n", "-h"}, .err = help},
     {.label = "console_takes_help_as_path",
      .args = {"-C", "-h"},
-
      .err = "Couldn't open -h\n",
      .status = 1,
      .searches = true},
     {.label = "console_takes_version_as_path",
      .args = {"--console", "-V"},
-
      .err = "Couldn't open -V\n",
      .status = 1,
      .searches = true},
-    {.label = "operands_ignored",
-     .args = {"foo", "-", "bar"},
-
-     .out = "7\n",
-     .searches = true},
-    {.label = "operand_before_option",
-     .args = {"foo", "-n"},
-
-     .out = "3\n",
-     .searches = true},
-    {.label = "help_after_double_dash",
-     .args = {"--", "-h"},
-
-     .out = "7\n",
-     .searches = true},
-    {.label = "next_twice",
-     .args = {"-n", "--next-available"},
-
-     .out = "3\n",
-     .searches = true},
+    {.label = "operands_ignored", .args = {"foo", "-", "bar"}, .out = "7\n", .searches = true},
+    {.label = "operand_before_option", .args = {"foo", "-n"}, .out = "3\n", .searches = true},
+    {.label = "help_after_double_dash", .args = {"--", "-h"}, .out = "7\n", .searches = true},
+    {.label = "next_twice", .args = {"-n", "--next-available"}, .out = "3\n", .searches = true},
     {.label = "next_prefix", .args = {"--next"}, .out = "3\n", .searches = true},
 };
 
