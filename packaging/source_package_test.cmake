@@ -29,7 +29,8 @@ file(REMOVE_RECURSE ${WORK_DIR})
 run_step(${CMAKE_CURRENT_LIST_DIR} ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR}
          -DOUTPUT_DIR=${WORK_DIR} -DNAME=${NAME} -P ${CMAKE_CURRENT_LIST_DIR}/make_dist.cmake)
 set(tarball ${WORK_DIR}/${NAME}.tar.gz)
-cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+# The cores this process may run on, not all the machine's.
+execute_process(COMMAND nproc OUTPUT_VARIABLE cores OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # build(dir prefix environment...): unpacks the release in dir and builds
 # it there with the given words before dpkg-buildpackage.

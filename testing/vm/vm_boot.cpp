@@ -37,7 +37,9 @@
 namespace {
 
 constexpr int skip_status = 77;
-constexpr int boot_timeout_seconds = 150;
+// Software emulation: a boot of seconds on an idle machine takes minutes
+// on two busy cores.
+constexpr int boot_timeout_seconds = 400;
 
 std::string out_dir, mode;
 
