@@ -132,17 +132,17 @@ const std::vector<run_case> runs = {
     {.tool = "slicedrop", .args = {"-x"}},
     {.tool = "slicedrop", .args = {"--word"}},
     {.tool = "slicedrop",
-     .args = {"/dev/sdb", "1"},
-     .script = script().path("/dev/sdb").opens("none").open_errno(EACCES).text()},
+     .args = {"/nonexistent/dev/sdb", "1"},
+     .script = script().path("/nonexistent/dev/sdb").opens("none").open_errno(EACCES).text()},
     {.tool = "slicedrop",
-     .args = {"/dev/sdb", "x2"},
-     .script = script().path("/dev/sdb").opens("r").text()},
+     .args = {"/nonexistent/dev/sdb", "x2"},
+     .script = script().path("/nonexistent/dev/sdb").opens("r").text()},
     {.tool = "slicedrop",
-     .args = {"/dev/sdb", "99999999999"},
-     .script = script().path("/dev/sdb").opens("r").text()},
+     .args = {"/nonexistent/dev/sdb", "99999999999"},
+     .script = script().path("/nonexistent/dev/sdb").opens("r").text()},
     {.tool = "slicedrop",
-     .args = {"/dev/sdb", "2"},
-     .script = script().path("/dev/sdb").blkpg(fails(ENXIO)).text()},
+     .args = {"/nonexistent/dev/sdb", "2"},
+     .script = script().path("/nonexistent/dev/sdb").blkpg(fails(ENXIO)).text()},
     {.tool = "slicedrop", .args = {"--help"}, .full_output = true},
     {.tool = "basehop"},
     {.tool = "basehop", .args = {"-x"}},
@@ -155,7 +155,7 @@ const std::vector<run_case> runs = {
     {.tool = "twinmove", .args = {"-x"}},
     {.tool = "twinmove", .args = {"--word"}},
     {.tool = "twinmove",
-     .args = {"a", "/tmp/a"},
+     .args = {"a", "/nonexistent/tmp/a"},
      .script = script().renameat2(fails(EXDEV)).text()},
     {.tool = "twinmove", .args = {"--help"}, .full_output = true},
 };
@@ -208,23 +208,17 @@ std::vector<std::string> printed_lines(const translated_page &p)
             continue;
         // The pages' example paths are real ones, such as /dev/sdb; the runs
         // name them under a top directory that no machine has, so that no
-        // request could reach a real device, and read them back as the
-        // pages show them.
-        const std::string nowhere = "/nonexistent";
-        std::optional<std::string> script = c.script;
+        // request could reach a real device, and the lines are read back as
+        // the pages show them.
         std::vector<std::string> argv = {c.tool};
-        for (const auto &a : c.args) {
-            argv.push_back(a.starts_with("/") ? nowhere + a : a);
-            if (script && a.starts_with("/"))
-                *script = replace_all(*script, " " + a + " ", " " + nowhere + a + " ");
-        }
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
         options o = in_locale(test_locale(p.language), tree.dir.path);
-        o.standin = script;
+        o.standin = c.script;
         if (c.full_output)
             o.out = stream::of(stream::full);
         result r = run(tool(c.tool), argv, o);
         for (const auto &line : split_lines(r.err + r.out))
-            lines.push_back(spaces_squeezed(replace_all(line, nowhere + "/", "/")));
+            lines.push_back(spaces_squeezed(replace_all(line, "/nonexistent/", "/")));
     }
     return lines;
 }

@@ -69,9 +69,9 @@ std::string system_error_text(const std::string &language, int number);
 // Every text of the template has a row in printed, and in every message
 // language every row, translated and printed as the row says with the C
 // library's texts of that language, renders no line wider than 80 columns.
-// A line that would be too wide with the English text in place of the
-// translation is too wide by what the system or the specified text takes
-// alone: it is named as unavoidable and does not fail.
+// A line that would be too wide even with the English text in place of
+// the translation owes its width to the system's text or the program's
+// own: it is named as unavoidable and does not fail.
 void expect_lines_fit(const std::string &template_path, const std::string &po_dir,
                       const std::vector<printed_text> &printed);
 
